@@ -1,0 +1,20 @@
+// The scene's frame: projection, camera, light, markers, axis cones, floor
+// grid and slab, drawn from the shared view state on every redisplay.
+#ifndef SCENE_FRAME_H
+#define SCENE_FRAME_H
+
+#include <GL/glu.h>
+
+// The slab below the grid; the grid covers its footprint.
+constexpr double slab_width = 6.0;
+constexpr double slab_height = 2.0;
+constexpr double slab_depth = 10.0;
+
+// The display callback: draws the whole scene, swaps the buffers.
+void on_display();
+
+// Everything on_display draws, into the current buffer, without the swap.
+// Without a quadric the spheres and cones are left out and the rest is drawn.
+void draw_scene(GLUquadric *quadric);
+
+#endif
