@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: once as built, then again built with
+# AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+
+scripts/build.sh build
+(cd build && ctest --output-on-failure --timeout 300)
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+scripts/build.sh build-sanitize -DVIEWER_SANITIZE=ON
+(cd build-sanitize && ctest --output-on-failure --timeout 600)

@@ -1,0 +1,83 @@
+// The real viewer on a private X server, driven with real input: its window,
+// Esc, ordinary input in the scene, the default picture and resizes.
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include "common/scene_model.h"
+#include "common/viewer_session.h"
+
+namespace {
+
+TEST(Window, OpensAt200x200Sized500x500AndTitledWithItsPathAsPassed) {
+  for (const std::string argv0 : {std::string(VIEWER_EXE), std::string("./scene-viewer"),
+                                  std::string("viewer with spaces")}) {
+    viewer_session viewer(argv0);
+    EXPECT_EQ(xharness::window_title(viewer.dpy(), viewer.window()), argv0);
+    EXPECT_EQ(viewer.rect(), (xharness::Rect{200, 200, 500, 500}));
+  }
+}
+
+TEST(Keys, EscInTheSceneEndsTheProgramAtOnceWithStatusZero) {
+  viewer_session viewer;
+  xharness::move_to(viewer.dpy(), viewer.root_x(250), viewer.root_y(100));
+  xharness::tap_key(viewer.dpy(), XK_Escape);
+  const auto status = viewer.process().wait_exit(3.0);
+  ASSERT_TRUE(status.has_value()) << "still running after Esc";
+  EXPECT_EQ(*status, 0) << viewer.process().output();
+}
+
+TEST(Input, OrdinaryInputInTheSceneChangesNothing) {
+  viewer_session viewer;
+  Display *dpy = viewer.dpy();
+  const xharness::Image before = viewer.scene_area();
+  const int x = viewer.root_x(250), y = viewer.root_y(150);
+
+  xharness::move_to(dpy, x, y);
+  for (KeySym k : {XK_a, XK_q, XK_space, XK_Return, XK_Tab, XK_Up, XK_F1}) xharness::tap_key(dpy, k);
+  xharness::tap_key(dpy, XK_x, {XK_Shift_L});
+  xharness::tap_key(dpy, XK_c, {XK_Control_L});
+  for (unsigned b : {Button1, Button2, Button3, 4u, 5u}) xharness::click(dpy, x, y, b);
+  xharness::drag(dpy, x, y, x + 120, y + 80, 12);
+  xharness::drag(dpy, x, y, x - 100, y - 60, 8, Button3, {XK_Shift_L});
+  for (int i = 0; i < 20; ++i) xharness::move_to(dpy, x + 5 * i, y + 3 * i);  // hover
+
+  ASSERT_TRUE(viewer.alive()) << viewer.process().output();
+  EXPECT_TRUE(same_picture(viewer.scene_area(), before, current_test_name()));
+}
+
+TEST(Picture, DefaultViewIsTheScenesFrameInTheAreaAboveThePanel) {
+  viewer_session viewer;
+  EXPECT_TRUE(same_picture(viewer.scene_area(), reference_scene(500, 500), current_test_name()));
+}
+
+struct size_case {
+  int width, height;
+};
+
+class Resize : public ::testing::TestWithParam<size_case> {};
+
+// After each resize the scene fills exactly the area above the panel's strip,
+// with the projection following that area's shape.
+TEST_P(Resize, SceneFillsTheFreeAreaAndComesBackAfterwards) {
+  const size_case c = GetParam();
+  viewer_session viewer;
+  viewer.resize(c.width, c.height);
+  if (c.height > scene_model::panel_height)
+    EXPECT_TRUE(same_picture(viewer.scene_area(), reference_scene(c.width, c.height),
+                             current_test_name() + "-resized"));
+  ASSERT_TRUE(viewer.alive()) << viewer.process().output();
+
+  viewer.resize(500, 500);
+  EXPECT_TRUE(same_picture(viewer.scene_area(), reference_scene(500, 500),
+                           current_test_name() + "-back"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, Resize,
+                         ::testing::Values(size_case{800, 500}, size_case{500, 800},
+                                           size_case{300, 200}, size_case{900, 120},
+                                           size_case{400, 80},  // no free height at all
+                                           size_case{400, 40},  // shorter than the panel
+                                           size_case{1, 1}));
+
+}  // namespace

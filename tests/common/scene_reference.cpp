@@ -1,0 +1,55 @@
+// Renders the viewer's scene with the viewer's own frame code, as the viewer
+// would show it in a window of the given size with the panel's strip left
+// free at the bottom, and writes the window's picture as a PNG. Tests compare
+// the real program's window with it.
+//   scene-reference WIDTH HEIGHT ZOOM OUT.png [16 floats: rotation, column-major]
+#include <GL/freeglut.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/callbacks.h"
+#include "app/view_state.h"
+#include "common/gl_readback.h"
+#include "common/scene_model.h"
+#include "scene/frame.h"
+#include "scene/render_state.h"
+#include "xharness.h"
+
+int main(int argc, char **argv) {
+  if (argc != 5 && argc != 21) {
+    std::fprintf(stderr, "usage: %s WIDTH HEIGHT ZOOM OUT.png [16 rotation floats]\n", argv[0]);
+    return 2;
+  }
+  const int width = std::atoi(argv[1]), height = std::atoi(argv[2]);
+  user_offset[2] = std::strtof(argv[3], nullptr);
+  const std::string out = argv[4];
+  if (argc == 21)
+    for (int i = 0; i < 16; ++i) user_rotation[i] = std::strtof(argv[5 + i], nullptr);
+
+  int glut_argc = 1;
+  glutInit(&glut_argc, argv);
+  glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
+  glutInitWindowSize(width, height);
+  glutInitWindowPosition(0, 0);
+  glutCreateWindow("scene-reference");
+  glutDisplayFunc([] {});
+  for (int i = 0; i < 20; ++i) glutMainLoopEvent();
+  if (glutGet(GLUT_WINDOW_WIDTH) != width || glutGet(GLUT_WINDOW_HEIGHT) != height) {
+    std::fprintf(stderr, "scene-reference: got a %dx%d window\n", glutGet(GLUT_WINDOW_WIDTH),
+                 glutGet(GLUT_WINDOW_HEIGHT));
+    return 1;
+  }
+  init_render_state();
+
+  const scene_model::viewport vp = scene_model::free_area(width, height);
+  glViewport(vp.x, vp.y, vp.w, vp.h);
+  view_aspect = next_view_aspect(view_aspect, vp.w, vp.h);
+  // The second frame is the one a running viewer shows: the first frame's
+  // material settings are still in force when it draws its markers.
+  GLUquadric *quadric = gluNewQuadric();
+  for (int frame = 0; frame < 2; ++frame) draw_scene(quadric);
+  gluDeleteQuadric(quadric);
+  return xharness::write_png(read_back_buffer(width, height), out) ? 0 : 1;
+}

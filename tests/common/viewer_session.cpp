@@ -1,0 +1,121 @@
+// The viewer under test, its server and its reference pictures.
+#include "viewer_session.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "scene_model.h"
+
+xharness::Xvfb &viewer_server() {
+  static xharness::Xvfb server;
+  return server;
+}
+
+namespace {
+
+xharness::Xvfb &reference_server() {
+  static xharness::Xvfb server;
+  return server;
+}
+
+std::string exact(float f) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9g", double(f));
+  return text;
+}
+
+}  // namespace
+
+viewer_session::viewer_session(const std::string &argv0, const std::vector<std::string> &args)
+    : app_(VIEWER_EXE,
+           [&] {
+             std::vector<std::string> argv{argv0.empty() ? std::string(VIEWER_EXE) : argv0};
+             argv.insert(argv.end(), args.begin(), args.end());
+             return argv;
+           }(),
+           viewer_server().name()) {
+  window_ = xharness::find_window_by_pid(dpy(), app_.pid(), 20.0);
+  if (!window_) throw std::runtime_error("the viewer opened no window:\n" + app_.output());
+  const bool docked = xharness::wait_until([&] { return panel() != 0; }, 10.0);
+  if (!docked) throw std::runtime_error("the viewer's window has no panel");
+  picture();
+}
+
+xharness::Rect viewer_session::rect() const { return xharness::window_rect(dpy(), window_); }
+
+Window viewer_session::panel() const {
+  for (const xharness::ChildWindow &c : xharness::child_windows(dpy(), window_))
+    if (c.viewable) return c.window;
+  return 0;
+}
+
+xharness::Rect viewer_session::panel_rect() const {
+  for (const xharness::ChildWindow &c : xharness::child_windows(dpy(), window_))
+    if (c.viewable) return c.rect;
+  return {};
+}
+
+int viewer_session::panel_root_x(int x) const { return rect().x + panel_rect().x + x; }
+int viewer_session::panel_root_y(int y) const { return rect().y + panel_rect().y + y; }
+
+xharness::Image viewer_session::picture(double timeout_s) const {
+  return xharness::capture_stable(dpy(), window_, {}, timeout_s);
+}
+
+xharness::Image viewer_session::scene_area(double timeout_s) const {
+  const xharness::Rect r = rect();
+  const int h = std::max(0, r.h - scene_model::panel_height);
+  return xharness::capture_stable(dpy(), window_, xharness::Rect{0, 0, r.w, h}, timeout_s);
+}
+
+void viewer_session::resize(int width, int height) {
+  xharness::resize(dpy(), window_, width, height);
+  const bool settled = xharness::wait_until(
+      [&] {
+        const xharness::Rect r = rect(), p = panel_rect();
+        return r.w == width && r.h == height && p.x == 0 && p.y == height - p.h && p.w >= width;
+      },
+      10.0);
+  if (!settled)
+    throw std::runtime_error("after a resize to " + std::to_string(width) + "x" +
+                             std::to_string(height) + " the window is " + to_string(rect()) +
+                             " and the panel " + to_string(panel_rect()));
+  picture();
+}
+
+xharness::Image reference_scene(int width, int height, float zoom,
+                                const std::vector<float> &rotation) {
+  static int count = 0;
+  const std::string out = xharness::artifact_path("reference-" + std::to_string(getpid()) + "-" +
+                                                  std::to_string(count++) + ".png");
+  std::vector<std::string> argv{REFERENCE_EXE, std::to_string(width), std::to_string(height),
+                                exact(zoom), out};
+  for (float f : rotation) argv.push_back(exact(f));
+  xharness::Process ref(REFERENCE_EXE, argv, reference_server().name());
+  const auto status = ref.wait_exit(30.0);
+  if (!status || *status != 0)
+    throw std::runtime_error("scene-reference failed:\n" + ref.output());
+  xharness::Image img = xharness::read_png(out);
+  unlink(out.c_str());
+  const int h = std::max(0, height - scene_model::panel_height);
+  return xharness::crop(img, {0, 0, width, h});
+}
+
+bool same_picture(const xharness::Image &seen, const xharness::Image &expected,
+                  const std::string &name, int max_pixels) {
+  if (xharness::images_match(seen, expected, max_pixels, 2)) return true;
+  xharness::save_on_failure(seen, name + "-seen");
+  xharness::save_on_failure(expected, name + "-expected");
+  return false;
+}
+
+std::string current_test_name() {
+  const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "test";
+  for (char &c : name)
+    if (c == '/') c = '_';
+  return name;
+}

@@ -1,0 +1,67 @@
+// The real viewer under test on a private X server, and the pictures the
+// tests hold it against: the scene rendered by the viewer's own frame code in
+// a separate process on a second private server.
+#ifndef TESTS_COMMON_VIEWER_SESSION_H
+#define TESTS_COMMON_VIEWER_SESSION_H
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "xharness.h"
+
+// The X server every viewer of this test program runs on, started on first use.
+xharness::Xvfb &viewer_server();
+
+class viewer_session {
+ public:
+  // Starts the viewer with argv[0] = `argv0` (default: its path) plus `args`,
+  // and waits for its window and a settled first picture.
+  explicit viewer_session(const std::string &argv0 = {}, const std::vector<std::string> &args = {});
+
+  Display *dpy() const { return viewer_server().display(); }
+  xharness::Process &process() { return app_; }
+  Window window() const { return window_; }
+  xharness::Rect rect() const;  // inside of the window, root coordinates
+  // The panel's subwindow and its place inside the window.
+  Window panel() const;
+  xharness::Rect panel_rect() const;
+
+  // The whole window once its picture has settled, and the part of it above
+  // the panel's strip.
+  xharness::Image picture(double timeout_s = 10.0) const;
+  xharness::Image scene_area(double timeout_s = 10.0) const;
+
+  // Resizes the window and waits until the program has caught up: the window
+  // has the size, the panel lies along its bottom edge and the picture settles.
+  void resize(int width, int height);
+
+  // Root coordinates of a point given relative to the window or the panel.
+  int root_x(int x) const { return rect().x + x; }
+  int root_y(int y) const { return rect().y + y; }
+  int panel_root_x(int x) const;
+  int panel_root_y(int y) const;
+
+  bool alive() { return app_.running(); }
+
+ private:
+  xharness::Process app_;
+  Window window_ = 0;
+};
+
+// The scene as the viewer's frame code draws it in a width x height window
+// with the panel's strip free, at the given "Zoom" value and ball rotation
+// (16 floats, column-major; identity when empty). Only the area above the
+// strip is returned.
+xharness::Image reference_scene(int width, int height, float zoom = 0,
+                                const std::vector<float> &rotation = {});
+
+// Compares two scene pictures allowing llvmpipe's odd pixel; on a mismatch
+// saves both (name-seen.png, name-expected.png) and returns false.
+bool same_picture(const xharness::Image &seen, const xharness::Image &expected,
+                  const std::string &name, int max_pixels = 8);
+
+// The name of the running gtest test, for artefact files.
+std::string current_test_name();
+
+#endif
