@@ -1,0 +1,238 @@
+// xharness: what pixel and end-to-end tests need to drive a GLUT program
+// on a private X server: the server itself, child processes with captured
+// output, window lookup and inspection, screen capture, image comparison,
+// failure artefacts, real input through XTEST and window control.
+//
+// Errors that a test cannot sensibly go on from (server will not start,
+// program cannot be executed, window vanished mid-capture, unreadable PNG)
+// are thrown as std::runtime_error; timeouts are reported by return value.
+#pragma once
+
+#include <X11/keysym.h>  // XK_* names only
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Xlib's own types, declared the way Xlib declares them, so that this
+// header need not include <X11/Xlib.h>: its None/Bool/Status macros break
+// GoogleTest's headers.
+typedef struct _XDisplay Display;
+#ifndef _XTYPEDEF_XID
+#define _XTYPEDEF_XID
+typedef unsigned long XID;
+#endif
+typedef XID Window;
+typedef XID KeySym;
+
+namespace xharness {
+
+// ---------------------------------------------------------------- server
+
+// A private Xvfb (1280x1024x24, no TCP) plus one client connection to it.
+// The server picks its own free display number (-displayfd), so several
+// instances can start in parallel. Works without any DISPLAY set.
+class Xvfb {
+public:
+    explicit Xvfb(double timeout_s = 10.0);
+    ~Xvfb();
+    Xvfb(const Xvfb &) = delete;
+    Xvfb &operator=(const Xvfb &) = delete;
+
+    std::string name() const { return name_; }  // e.g. ":3"
+    Display *display() const { return display_; }
+    pid_t pid() const { return pid_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string name_;
+    Display *display_ = nullptr;
+};
+
+// ------------------------------------------------------------- processes
+
+// A child program, started execve-style: `exe` is the file to run (no PATH
+// search) and `argv` is passed as is, so argv[0] can be anything. DISPLAY is
+// set to `display`, or removed when nullopt; `env` adds or overrides
+// variables. stdin is /dev/null; stdout and stderr go together into one
+// capture, in the order written.
+class Process {
+public:
+    Process(const std::string &exe, const std::vector<std::string> &argv,
+            std::optional<std::string> display,
+            const std::vector<std::pair<std::string, std::string>> &env = {});
+    ~Process();  // SIGKILLs and reaps the child if it is still running
+    Process(const Process &) = delete;
+    Process &operator=(const Process &) = delete;
+
+    pid_t pid() const { return pid_; }
+    bool running();
+    // Exit status (0-255), or 128 + signal number if the child was killed
+    // by a signal; nullopt if it is still running after timeout_s.
+    std::optional<int> wait_exit(double timeout_s);
+    void send_signal(int sig);
+    std::string output() const;  // everything captured so far
+
+private:
+    bool reap(bool block);
+
+    pid_t pid_ = -1;
+    int output_fd_ = -1;
+    std::optional<int> status_;
+};
+
+// --------------------------------------------------------------- windows
+
+struct Rect {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool operator==(const Rect &o) const { return x == o.x && y == o.y && w == o.w && h == o.h; }
+    bool operator!=(const Rect &o) const { return !(*this == o); }
+    bool contains(int px, int py) const { return px >= x && py >= y && px < x + w && py < y + h; }
+};
+std::string to_string(const Rect &r);  // "WxH+X+Y"
+
+struct ChildWindow {
+    Window window;
+    Rect rect;  // relative to the parent's inside
+    bool viewable;
+};
+
+// The process that owns `w`: its _NET_WM_PID if set, else what the server's
+// X-Resource extension knows about the client that created it (local
+// clients only); -1 if unknown. freeglut sets no _NET_WM_PID.
+pid_t window_pid(Display *dpy, Window w);
+// First viewable window in the tree (breadth first, so a top-level window
+// comes before its subwindows) owned by `pid`. Polls until timeout_s;
+// returns 0 if none shows up. A GLUT program maps its top-level window
+// before it creates subwindows or draws, so wait (wait_until) for what a
+// test needs next, e.g. a child window or some pixels of a known colour.
+Window find_window_by_pid(Display *dpy, pid_t pid, double timeout_s);
+// Same, matching WM_CLASS (instance or class) or WM_NAME exactly. freeglut
+// sets no WM_CLASS, so for GLUT programs this matches the title.
+Window find_window_by_name(Display *dpy, const std::string &name, double timeout_s);
+// Waits until `w` is viewable; returns w, or 0 on timeout or if w is gone.
+Window wait_for_mapped(Display *dpy, Window w, double timeout_s);
+bool window_exists(Display *dpy, Window w);
+
+// Raw bytes of an 8-bit (text) property; nullopt if unset or not 8-bit.
+// `type`, if given, receives the type's name ("STRING", "UTF8_STRING"...).
+std::optional<std::string> window_property(Display *dpy, Window w, const std::string &name,
+                                           std::string *type = nullptr);
+// WM_NAME as stored. freeglut stores the title bytes untouched (UTF-8
+// stays UTF-8) with type STRING, and sets no _NET_WM_NAME.
+std::string window_title(Display *dpy, Window w);
+std::optional<std::string> window_net_title(Display *dpy, Window w);  // _NET_WM_NAME, UTF8_STRING
+
+Rect window_rect(Display *dpy, Window w);  // inside of w, in root coordinates
+std::vector<ChildWindow> child_windows(Display *dpy, Window w);  // bottom to top
+
+// -------------------------------------------------------- images, capture
+
+struct Rgb {
+    uint8_t r = 0, g = 0, b = 0;
+    bool operator==(const Rgb &o) const { return r == o.r && g == o.g && b == o.b; }
+    bool operator!=(const Rgb &o) const { return !(*this == o); }
+};
+std::string to_string(const Rgb &c);  // "(r,g,b)"
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;  // row 0 is the top row, 3 bytes per pixel
+
+    Image() = default;
+    Image(int w, int h) : width(w), height(h), rgb(size_t(w) * size_t(h) * 3, 0) {}
+    bool empty() const { return width == 0 || height == 0; }
+    Rect rect() const { return {0, 0, width, height}; }
+    Rgb at(int x, int y) const
+    {
+        const uint8_t *p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+        return {p[0], p[1], p[2]};
+    }
+    void set(int x, int y, Rgb c)
+    {
+        uint8_t *p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+        p[0] = c.r;
+        p[1] = c.g;
+        p[2] = c.b;
+    }
+    uint32_t pixel(int x, int y) const  // 0xRRGGBB
+    {
+        Rgb c = at(x, y);
+        return uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
+    }
+};
+
+// What is on screen inside `w` (children included), or inside `sub` given
+// relative to w. Read from the root window, so anything overlapping w shows
+// too; the area is clipped to the screen.
+Image capture(Display *dpy, Window w, std::optional<Rect> sub = {});
+// Captures every ~80 ms until two consecutive pictures differ in at most
+// `max_pixels` pixels (channel tolerance 2), and returns the last one.
+// Throws if the picture does not settle within timeout_s.
+Image capture_stable(Display *dpy, Window w, std::optional<Rect> sub = {},
+                     double timeout_s = 5.0, int max_pixels = 4);
+
+bool write_png(const Image &img, const std::string &path);  // RGB8
+Image read_png(const std::string &path);                    // throws on failure
+
+struct Diff {
+    bool same_size = true;     // if false, every pixel counts as different
+    int differing_pixels = 0;  // pixels with some channel off by more than the tolerance
+    int max_channel_delta = 0;
+};
+Diff compare(const Image &a, const Image &b, int channel_tolerance);
+// Prints the reason to stderr when it returns false.
+bool images_match(const Image &a, const Image &b, int max_pixels = 8, int channel_tolerance = 2);
+
+using PixelTest = std::function<bool(Rgb)>;
+PixelTest near_colour(Rgb c, int tolerance);
+
+Image crop(const Image &img, Rect r);  // r is clipped to the image
+Rgb mean_colour(const Image &img, std::optional<Rect> within = {});
+int count_pixels(const Image &img, const PixelTest &test, std::optional<Rect> within = {});
+std::optional<Rect> bounding_box(const Image &img, const PixelTest &test,
+                                 std::optional<Rect> within = {});
+
+// ------------------------------------------------------------ artefacts
+
+// $XHARNESS_ARTIFACTS/name (default ./test-artifacts/name); makes the folder.
+std::string artifact_path(const std::string &name);
+// Writes img as artifact `name` (".png" added if missing), says where on
+// stderr and returns the path. Meant for a test that has just failed.
+std::string save_on_failure(const Image &img, const std::string &name);
+
+// ---------------------------------------------------------------- input
+
+// Real input through XTEST, each call synced with the server.
+// With no window manager the keyboard focus is PointerRoot: keys go to the
+// innermost window under the pointer (a GLUT subwindow if the pointer is
+// over one) and are lost if the pointer is over no window of the program.
+// So move the pointer into the target window before typing, or call
+// focus_window(), after which keys go to that window whenever the pointer
+// is outside it (still to a subwindow when the pointer is over that).
+void move_to(Display *dpy, int root_x, int root_y);
+void button(Display *dpy, unsigned button, bool down);
+void click(Display *dpy, int root_x, int root_y, unsigned button = 1);
+void key(Display *dpy, KeySym sym, bool down);  // throws if sym has no key
+// Presses modifiers, taps the key, releases modifiers. A keysym that only
+// sits on the shifted level of its key (e.g. XK_plus) gets Shift added.
+void tap_key(Display *dpy, KeySym sym, const std::vector<KeySym> &modifiers = {});
+// Holds modifiers, moves to (x0,y0), presses `button`, moves to (x1,y1)
+// in `steps` steps step_delay_s apart, releases the button and modifiers.
+void drag(Display *dpy, int x0, int y0, int x1, int y1, int steps = 10, unsigned button = 1,
+          const std::vector<KeySym> &modifiers = {}, double step_delay_s = 0.01);
+
+// ------------------------------------------------------- window control
+
+void resize(Display *dpy, Window w, int width, int height);
+void send_wm_delete(Display *dpy, Window w);  // as a window manager's close button would
+void focus_window(Display *dpy, Window w);    // explicit keyboard focus, see above
+
+void sleep_s(double seconds);
+bool wait_until(const std::function<bool()> &condition, double timeout_s, double poll_s = 0.02);
+
+}  // namespace xharness

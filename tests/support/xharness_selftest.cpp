@@ -1,0 +1,176 @@
+// Self-test of the harness: drives the fixture window on a private Xvfb
+// through every part the real tests lean on, and checks the image helpers
+// on pictures made here.
+#include "xharness.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <unistd.h>
+
+using namespace xharness;
+
+namespace {
+
+const Rgb background{51, 102, 153};
+const Rgb rectangle{255, 204, 0};
+const Rgb strip{0, 153, 51};
+
+class FixtureWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server = new Xvfb(); }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+
+    Display *dpy() const { return server->display(); }
+
+    // Starts the fixture and returns its window, 0 if none appeared.
+    Window start(const std::string &argv0 = "xharness-fixture")
+    {
+        proc = std::make_unique<Process>(XHARNESS_FIXTURE, std::vector<std::string>{argv0}, server->name());
+        return find_window_by_pid(dpy(), proc->pid(), 10);
+    }
+
+    bool output_has(const std::string &text, double timeout_s = 3)
+    {
+        return wait_until([&] { return proc->output().find(text) != std::string::npos; }, timeout_s);
+    }
+
+    static Xvfb *server;
+    std::unique_ptr<Process> proc;
+};
+
+Xvfb *FixtureWindow::server = nullptr;
+
+TEST_F(FixtureWindow, IsFoundInspectedCapturedAndClosedByEscape)
+{
+    const std::string title = "xharness fixture \xE2\x9C\x93 \xC3\xBC";  // non-ASCII on purpose
+    Window w = start(title);
+    ASSERT_NE(w, 0u) << proc->output();
+
+    EXPECT_EQ(window_pid(dpy(), w), proc->pid());
+    EXPECT_EQ(window_title(dpy(), w), title);
+    EXPECT_EQ(to_string(window_rect(dpy(), w)), "200x150+50+60");
+    // The top-level window is mapped before the program has made its
+    // subwindow or drawn anything: wait for what the checks need.
+    std::vector<ChildWindow> children;
+    EXPECT_TRUE(wait_until(
+        [&] {
+            children = child_windows(dpy(), w);
+            return children.size() == 1 && children[0].viewable &&
+                   count_pixels(capture(dpy(), w), near_colour(strip, 8)) > 0;
+        },
+        5));
+    ASSERT_EQ(children.size(), 1u);
+    EXPECT_EQ(to_string(children[0].rect), "200x40+0+110");
+    EXPECT_TRUE(children[0].viewable);
+
+    Image shot = capture_stable(dpy(), w);
+    ASSERT_EQ(shot.width, 200);
+    ASSERT_EQ(shot.height, 150);
+    EXPECT_EQ(to_string(shot.at(5, 5)), to_string(background));
+    auto box = bounding_box(shot, near_colour(rectangle, 8));
+    ASSERT_TRUE(box.has_value());
+    EXPECT_EQ(to_string(*box), "60x40+20+30");
+    // The subwindow's pixels are part of the top-level capture.
+    EXPECT_EQ(count_pixels(shot, near_colour(strip, 8), children[0].rect), 200 * 40);
+    EXPECT_EQ(to_string(mean_colour(shot, Rect{0, 0, 200, 30})), to_string(background));
+    Image part = capture(dpy(), w, Rect{10, 20, 20, 20});
+    EXPECT_EQ(to_string(part.at(0, 0)), to_string(background));
+    EXPECT_EQ(to_string(part.at(19, 19)), to_string(rectangle));
+    if (::testing::Test::HasFailure())
+        save_on_failure(shot, "selftest-fixture");
+
+    // Keys go to the window under the pointer.
+    move_to(dpy(), 50 + 150, 60 + 50);
+    tap_key(dpy(), XK_Escape);
+    EXPECT_EQ(proc->wait_exit(5), std::optional<int>(0)) << proc->output();
+    EXPECT_NE(proc->output().find("key 27 in main"), std::string::npos) << proc->output();
+}
+
+TEST_F(FixtureWindow, FollowsDragsResizeAndWindowClose)
+{
+    Window w = start();
+    ASSERT_NE(w, 0u) << proc->output();
+
+    drag(dpy(), 50 + 20, 60 + 10, 50 + 100, 60 + 60, 5, 1, {XK_Shift_L});
+    EXPECT_TRUE(output_has("button 0 down at 20,10 shift\nbutton 0 up at 100,60 shift\n"))
+        << proc->output();
+
+    resize(dpy(), w, 300, 220);
+    EXPECT_TRUE(wait_until([&] { return window_rect(dpy(), w).w == 300; }, 2));
+    EXPECT_EQ(to_string(window_rect(dpy(), w)), "300x220+50+60");
+
+    send_wm_delete(dpy(), w);
+    EXPECT_EQ(proc->wait_exit(5), std::optional<int>(0)) << proc->output();
+    EXPECT_FALSE(window_exists(dpy(), w));
+}
+
+TEST_F(FixtureWindow, ReportsExitCodesAndSignals)
+{
+    Window w = start();
+    ASSERT_NE(w, 0u) << proc->output();
+    move_to(dpy(), 50 + 100, 60 + 50);
+    tap_key(dpy(), XK_q);
+    EXPECT_EQ(proc->wait_exit(5), std::optional<int>(3)) << proc->output();
+    EXPECT_FALSE(proc->running());
+
+    ASSERT_NE(start(), 0u) << proc->output();
+    EXPECT_EQ(proc->wait_exit(0.2), std::nullopt);
+    EXPECT_TRUE(proc->running());
+    proc->send_signal(SIGTERM);
+    EXPECT_EQ(proc->wait_exit(5), std::optional<int>(128 + SIGTERM));
+}
+
+TEST(Process, WithoutDisplayFailsAndSaysWhy)
+{
+    Process p(XHARNESS_FIXTURE, {"fixture-without-display"}, std::nullopt);
+    auto status = p.wait_exit(10);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_NE(*status, 0);
+    EXPECT_NE(p.output().find("failed to open display"), std::string::npos) << p.output();
+
+    EXPECT_THROW(Process("/nonexistent/program", {"x"}, std::nullopt), std::runtime_error);
+}
+
+TEST(Images, RoundTripThroughPngAndCompareWithTolerance)
+{
+    Image a(40, 30);
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            a.set(x, y, {uint8_t(x * 6), uint8_t(y * 8), uint8_t(x < 10 && y < 5 ? 255 : 17)});
+
+    auto dir = std::filesystem::temp_directory_path() / ("xharness-selftest-" + std::to_string(getpid()));
+    setenv("XHARNESS_ARTIFACTS", dir.c_str(), 1);
+    std::string path = artifact_path("round-trip.png");
+    EXPECT_EQ(path, (dir / "round-trip.png").string());
+    ASSERT_TRUE(write_png(a, path));
+    Image b = read_png(path);
+    std::filesystem::remove_all(dir);
+    unsetenv("XHARNESS_ARTIFACTS");
+    EXPECT_TRUE(images_match(a, b, 0, 0));
+    EXPECT_EQ(b.pixel(12, 2), 0x481011u);
+
+    b.set(3, 3, {uint8_t(a.at(3, 3).r + 2), a.at(3, 3).g, a.at(3, 3).b});
+    b.set(7, 20, {a.at(7, 20).r, uint8_t(a.at(7, 20).g + 9), a.at(7, 20).b});
+    Diff d = compare(a, b, 2);
+    EXPECT_EQ(d.differing_pixels, 1);
+    EXPECT_EQ(d.max_channel_delta, 9);
+    EXPECT_EQ(compare(a, b, 1).differing_pixels, 2);
+    EXPECT_TRUE(images_match(a, b, 1));
+    EXPECT_FALSE(images_match(a, b, 0));
+    EXPECT_FALSE(compare(a, Image(40, 31), 255).same_size);
+    EXPECT_FALSE(images_match(a, Image(30, 40), 10000, 255));
+
+    EXPECT_EQ(to_string(*bounding_box(a, [](Rgb c) { return c.b == 255; })), "10x5+0+0");
+    EXPECT_FALSE(bounding_box(a, [](Rgb c) { return c.b == 255; }, Rect{10, 0, 30, 30}).has_value());
+    EXPECT_EQ(to_string(crop(a, Rect{35, 25, 10, 10}).rect()), "5x5+0+0");
+}
+
+}  // namespace
