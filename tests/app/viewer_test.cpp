@@ -10,7 +10,7 @@
 namespace {
 
 TEST(Window, OpensAt200x200Sized500x500AndTitledWithItsPathAsPassed) {
-  for (const std::string argv0 : {std::string(VIEWER_EXE), std::string("./scene-viewer"),
+  for (const std::string &argv0 : {std::string(VIEWER_EXE), std::string("./scene-viewer"),
                                   std::string("viewer with spaces")}) {
     viewer_session viewer(argv0);
     EXPECT_EQ(xharness::window_title(viewer.dpy(), viewer.window()), argv0);
@@ -37,9 +37,9 @@ TEST(Input, OrdinaryInputInTheSceneChangesNothing) {
   for (KeySym k : {XK_a, XK_q, XK_space, XK_Return, XK_Tab, XK_Up, XK_F1}) xharness::tap_key(dpy, k);
   xharness::tap_key(dpy, XK_x, {XK_Shift_L});
   xharness::tap_key(dpy, XK_c, {XK_Control_L});
-  for (unsigned b : {Button1, Button2, Button3, 4u, 5u}) xharness::click(dpy, x, y, b);
+  for (unsigned b : {1u, 2u, 3u, 4u, 5u}) xharness::click(dpy, x, y, b);
   xharness::drag(dpy, x, y, x + 120, y + 80, 12);
-  xharness::drag(dpy, x, y, x - 100, y - 60, 8, Button3, {XK_Shift_L});
+  xharness::drag(dpy, x, y, x - 100, y - 60, 8, 3, {XK_Shift_L});
   for (int i = 0; i < 20; ++i) xharness::move_to(dpy, x + 5 * i, y + 3 * i);  // hover
 
   ASSERT_TRUE(viewer.alive()) << viewer.process().output();
@@ -49,6 +49,11 @@ TEST(Input, OrdinaryInputInTheSceneChangesNothing) {
 TEST(Picture, DefaultViewIsTheScenesFrameInTheAreaAboveThePanel) {
   viewer_session viewer;
   EXPECT_TRUE(same_picture(viewer.scene_area(), reference_scene(500, 500), current_test_name()));
+  const process_memory memory = viewer.memory();
+  EXPECT_EQ(memory.value("view_aspect"), 500.0f / 420.0f);
+  EXPECT_EQ(memory.floats("user_offset", 3), std::vector<float>(3, 0.0f));
+  EXPECT_EQ(memory.floats("user_rotation", 16),
+            (std::vector<float>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}));
 }
 
 struct size_case {
@@ -63,9 +68,15 @@ TEST_P(Resize, SceneFillsTheFreeAreaAndComesBackAfterwards) {
   const size_case c = GetParam();
   viewer_session viewer;
   viewer.resize(c.width, c.height);
-  if (c.height > scene_model::panel_height)
+  // The free area's shape, or the last one while it has no height.
+  const float aspect = viewer.memory().value("view_aspect");
+  if (c.height > scene_model::panel_height) {
+    EXPECT_FLOAT_EQ(aspect, float(c.width) / float(c.height - scene_model::panel_height));
     EXPECT_TRUE(same_picture(viewer.scene_area(), reference_scene(c.width, c.height),
                              current_test_name() + "-resized"));
+  } else {
+    EXPECT_FLOAT_EQ(aspect, 500.0f / 420.0f);
+  }
   ASSERT_TRUE(viewer.alive()) << viewer.process().output();
 
   viewer.resize(500, 500);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "process_memory.h"
 #include "xharness.h"
 
 // The X server every viewer of this test program runs on, started on first use.
@@ -43,6 +44,8 @@ class viewer_session {
   int panel_root_y(int y) const;
 
   bool alive() { return app_.running(); }
+  // The viewer's program-wide variables, read from the running process.
+  process_memory memory() const { return process_memory(app_.pid(), VIEWER_EXE); }
 
  private:
   xharness::Process app_;

@@ -1,0 +1,78 @@
+// Symbol lookup and cross-process reads for process_memory.
+#include "process_memory.h"
+
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+
+std::string real_path(const std::string &path) {
+  char buf[PATH_MAX];
+  if (!realpath(path.c_str(), buf)) throw std::runtime_error("no such file: " + path);
+  return buf;
+}
+
+}  // namespace
+
+process_memory::process_memory(pid_t pid, const std::string &executable)
+    : pid_(pid), executable_(real_path(executable)) {
+  // The lowest mapping of the executable is where its image was loaded.
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  std::string line;
+  bool found = false;
+  while (std::getline(maps, line)) {
+    if (line.size() < executable_.size() ||
+        line.compare(line.size() - executable_.size(), executable_.size(), executable_) != 0)
+      continue;
+    const unsigned long start = std::stoul(line.substr(0, line.find('-')), nullptr, 16);
+    if (!found || start < load_base_) load_base_ = start;
+    found = true;
+  }
+  if (!found) throw std::runtime_error("process " + std::to_string(pid) + " has no mapping of " + executable_);
+
+  // A position-dependent executable's symbols are absolute addresses already.
+  std::ifstream elf(executable_, std::ios::binary);
+  char header[18] = {};
+  elf.read(header, sizeof header);
+  const int elf_type = (unsigned char)header[16] | (unsigned char)header[17] << 8;
+  if (elf_type == 2) load_base_ = 0;
+}
+
+unsigned long process_memory::address_of(const std::string &symbol) const {
+  const auto known = symbols_.find(symbol);
+  if (known != symbols_.end()) return known->second;
+  const std::string command = "nm --defined-only '" + executable_ + "'";
+  FILE *nm = popen(command.c_str(), "r");
+  if (!nm) throw std::runtime_error("cannot run nm");
+  char buf[512];
+  unsigned long value = 0;
+  bool found = false;
+  while (fgets(buf, sizeof buf, nm)) {
+    std::istringstream fields(buf);
+    std::string address, type, name;
+    if (fields >> address >> type >> name && name == symbol) {
+      value = std::stoul(address, nullptr, 16);
+      found = true;
+    }
+  }
+  pclose(nm);
+  if (!found) throw std::runtime_error("no symbol " + symbol + " in " + executable_);
+  symbols_[symbol] = value;
+  return value;
+}
+
+std::vector<float> process_memory::floats(const std::string &symbol, int count) const {
+  std::vector<float> out(static_cast<size_t>(count));
+  iovec local{out.data(), out.size() * sizeof(float)};
+  iovec remote{reinterpret_cast<void *>(load_base_ + address_of(symbol)), local.iov_len};
+  if (process_vm_readv(pid_, &local, 1, &remote, 1, 0) != ssize_t(local.iov_len))
+    throw std::runtime_error("cannot read " + symbol + " of process " + std::to_string(pid_));
+  return out;
+}
