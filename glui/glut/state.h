@@ -1,0 +1,63 @@
+// The GLUT adapter's state: one master_state for the toolkit (panels, the
+// program's idle and reshape functions) and one panel_state per panel (its
+// core model, its GLUT windows, its controls' ids, callbacks and handles).
+// Private to glui/glut/; the program sees only GL/glui.h.
+#ifndef GLUI_GLUT_STATE_H
+#define GLUI_GLUT_STATE_H
+
+#include <GL/glui.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "core/panel.h"
+
+namespace glui_detail {
+
+struct control_entry {
+  int id = -1;
+  GLUI_CB callback;
+  std::unique_ptr<GLUI_Control> handle;
+};
+
+struct panel_state {
+  glui_core::panel core;
+  glui_core::dock_side side = glui_core::dock_side::bottom;
+  int window = 0;    // the panel's own GLUT subwindow
+  int parent = 0;    // the window it is docked in
+  int main_gfx = 0;  // redisplayed after a control changes its variable
+  glui_core::rect placed;  // its place and size in the parent
+  int drawn_w = -1, drawn_h = -1;  // window size at the last draw
+  std::vector<control_entry> controls;
+};
+
+struct master_state {
+  std::vector<GLUI *> panels;  // in creation order; never freed
+  void (*idle)() = nullptr;
+  bool idle_set = false;  // set_glutIdleFunc was called: the idle is ours
+  std::vector<std::pair<int, void (*)(int, int)>> reshape_funcs;  // by window
+};
+
+// True once glutInit has run (GLUT calls before it end the process).
+bool glut_ready();
+// Writes "glui: <what>" on stderr.
+void refuse(const char *what);
+// The panel whose subwindow is `window`, or null.
+GLUI *panel_for_window(int window);
+// Moves and sizes every panel docked in `parent` to fit the parent's size.
+void place_panels(int parent);
+// Does what an event's outcome asks: redisplay the main window and call the
+// control's callback; redisplay the panel; keep the idle handler running.
+void apply(GLUI &panel, glui_core::outcome o);
+// Posts a redisplay of `window`, restoring the current window afterwards.
+void post_redisplay(int window);
+// Registers the panel subwindow's own GLUT callbacks (current window).
+void register_panel_callbacks();
+// Makes Shift-Tab reach the keyboard callback (see shift_tab.cpp); needs a
+// panel's GL context current. Does its work once per process.
+void enable_shift_tab();
+
+}  // namespace glui_detail
+
+#endif

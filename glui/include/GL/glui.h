@@ -1,0 +1,139 @@
+// A small GLUT-based control-panel toolkit offering the subset of GLUI 2.x's
+// programming interface that the viewer calls, under GLUI's own names, so that
+// code written against it builds unchanged against a real GLUI 2.x.
+//
+// Supported:
+//   - GLUI_Master: create_glui_subwindow (GLUI_SUBWINDOW_BOTTOM only),
+//     set_glutIdleFunc, get_viewport_area, set_glutReshapeFunc, reshape.
+//   - GLUI panels: set_main_gfx_window, add_rotation, add_column,
+//     add_translation (GLUI_TRANSLATION_Z only).
+//   - GLUI_Rotation: set_spin, reset.  GLUI_Translation: set_speed.
+//   - Keyboard in the panel: Tab / Shift-Tab, space, arrow keys.
+// Not supported: top-level GLUI windows, other placements, other controls,
+// live-variable syncing from the program back into the controls, callbacks
+// other than the optional per-control GLUI_CB. Unsupported placements and
+// translation types are refused with a message on stderr.
+#ifndef GLUI_SUBSET_GLUI_H
+#define GLUI_SUBSET_GLUI_H
+
+#include <GL/glut.h>
+
+#include <memory>
+
+enum {
+  GLUI_SUBWINDOW_TOP = 4,
+  GLUI_SUBWINDOW_BOTTOM = 8,
+  GLUI_SUBWINDOW_LEFT = 16,
+  GLUI_SUBWINDOW_RIGHT = 32,
+};
+
+enum {
+  GLUI_TRANSLATION_XY = 0,
+  GLUI_TRANSLATION_Z = 1,
+  GLUI_TRANSLATION_X = 2,
+  GLUI_TRANSLATION_Y = 3,
+};
+
+// A control's callback: empty by default ("no callback"), or a plain
+// function that receives the control's id.
+class GLUI_CB {
+ public:
+  GLUI_CB() = default;
+  GLUI_CB(void (*f)(int)) : f_(f) {}
+  void operator()(int id) const {
+    if (f_) f_(id);
+  }
+  explicit operator bool() const { return f_ != nullptr; }
+
+ private:
+  void (*f_)(int) = nullptr;
+};
+
+class GLUI;
+namespace glui_detail {
+struct panel_state;
+struct master_state;
+}  // namespace glui_detail
+
+// Base of the control handles a panel hands out. A handle names one control
+// of its panel; the panel owns it for the life of the process.
+class GLUI_Control {
+ public:
+  virtual ~GLUI_Control() = default;
+  GLUI_Control(const GLUI_Control &) = delete;
+  GLUI_Control &operator=(const GLUI_Control &) = delete;
+
+ protected:
+  GLUI_Control(GLUI *panel, int index) : panel_(panel), index_(index) {}
+  GLUI *panel_;
+  int index_;
+};
+
+class GLUI_Rotation : public GLUI_Control {
+ public:
+  // 0 turns spinning off (the default); any other value turns it on, and a
+  // spinning ball's step angle is multiplied by it on every idle pass.
+  void set_spin(float damp_factor);
+  // Back to the identity with the spin stopped; writes the live variable and
+  // redisplays the main window.
+  void reset();
+
+ private:
+  friend class GLUI;
+  using GLUI_Control::GLUI_Control;
+};
+
+class GLUI_Translation : public GLUI_Control {
+ public:
+  // Value change per pixel of mouse travel (default 1.0).
+  void set_speed(float s);
+
+ private:
+  friend class GLUI;
+  using GLUI_Control::GLUI_Control;
+};
+
+// One control panel in its own GLUT subwindow.
+class GLUI {
+ public:
+  void set_main_gfx_window(int window_id);
+  GLUI_Rotation *add_rotation(const char *name, float *live_var = NULL,
+                              int id = -1, GLUI_CB callback = GLUI_CB());
+  void add_column(int draw_bar = true);
+  GLUI_Translation *add_translation(const char *name, int trans_type,
+                                    float *live_var = NULL, int id = -1,
+                                    GLUI_CB callback = GLUI_CB());
+
+  GLUI(const GLUI &) = delete;
+  GLUI &operator=(const GLUI &) = delete;
+
+  // The toolkit's own state for this panel (not part of GLUI's interface).
+  glui_detail::panel_state &state() { return *state_; }
+
+ private:
+  friend class GLUI_Master_Object;
+  explicit GLUI(std::unique_ptr<glui_detail::panel_state> state);
+  ~GLUI();
+  std::unique_ptr<glui_detail::panel_state> state_;
+};
+
+class GLUI_Master_Object {
+ public:
+  GLUI *create_glui_subwindow(int parent_window, long flags = 0);
+  void set_glutIdleFunc(void (*f)(void));
+  void get_viewport_area(int *x, int *y, int *w, int *h);
+  void set_glutReshapeFunc(void (*f)(int, int));
+  void reshape();
+
+  // The toolkit's own state (not part of GLUI's interface).
+  glui_detail::master_state &state();
+
+ private:
+  // Made on first use and never freed: the master object is constant-
+  // initialised and registers nothing to run at exit.
+  glui_detail::master_state *state_ = nullptr;
+};
+
+extern GLUI_Master_Object GLUI_Master;
+
+#endif

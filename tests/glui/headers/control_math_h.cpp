@@ -1,0 +1,2 @@
+// control_math.h compiles on its own.
+#include "core/control_math.h"

@@ -1,0 +1,2 @@
+// layout.h compiles on its own.
+#include "core/layout.h"

@@ -1,0 +1,2 @@
+// panel.h compiles on its own.
+#include "core/panel.h"

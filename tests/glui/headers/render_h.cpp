@@ -1,0 +1,2 @@
+// render.h compiles on its own.
+#include "gl/render.h"
