@@ -68,6 +68,10 @@ TEST_P(Resize, SceneFillsTheFreeAreaAndComesBackAfterwards) {
   const size_case c = GetParam();
   viewer_session viewer;
   viewer.resize(c.width, c.height);
+  // Docked along the new bottom edge, as wide as the window (or its two
+  // controls, if wider), as high as before.
+  EXPECT_EQ(viewer.panel_rect(),
+            (xharness::Rect{0, c.height - 80, std::max(c.width, 121), 80}));
   // The free area's shape, or the last one while it has no height.
   const float aspect = viewer.memory().value("view_aspect");
   if (c.height > scene_model::panel_height) {

@@ -1,0 +1,254 @@
+// The control panel of the real viewer, driven with real input: its place and
+// look, "Zoom" drags, "Rotacao" drags, flicks and stops, and the keyboard in
+// the panel. Values are read back from the running program and the picture is
+// held against the scene drawn by the viewer's own frame code at those values.
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <cmath>
+
+#include "common/ball_model.h"
+#include "common/scene_model.h"
+#include "common/viewer_session.h"
+
+namespace {
+
+// Panel pixels (y down) of the two controls' square centres.
+constexpr int ball_x = 32, ball_y = 31;
+constexpr int zoom_x = 90, zoom_y = 31;
+// A spot of the panel that holds no control.
+constexpr int empty_x = 300, empty_y = 40;
+
+const std::vector<float> identity = ball_model::as_floats(glm::dmat4(1.0));
+
+float zoom_of(const viewer_session &v) { return v.memory().floats("user_offset", 3)[2]; }
+std::vector<float> rotation_of(const viewer_session &v) {
+  return v.memory().floats("user_rotation", 16);
+}
+
+void expect_rotation(const std::vector<float> &seen, const std::vector<float> &expected) {
+  ASSERT_EQ(seen.size(), 16u);
+  for (size_t i = 0; i < 16; ++i) EXPECT_NEAR(seen[i], expected[i], 1e-5) << "element " << i;
+}
+
+// Presses at a panel point, moves through the given offsets one motion event
+// each and releases: a drag whose every position is known. Released at once
+// after the last move, a ball is let go while moving; after a pause, at rest.
+void drag_in_panel(viewer_session &v, int x, int y, const std::vector<glm::ivec2> &offsets,
+                   double step_delay_s = 0.01, double pause_before_release_s = 0.3) {
+  Display *dpy = v.dpy();
+  xharness::move_to(dpy, v.panel_root_x(x), v.panel_root_y(y));
+  xharness::button(dpy, 1, true);
+  for (glm::ivec2 o : offsets) {
+    xharness::sleep_s(step_delay_s);
+    xharness::move_to(dpy, v.panel_root_x(x + o.x), v.panel_root_y(y + o.y));
+  }
+  xharness::sleep_s(pause_before_release_s);
+  xharness::button(dpy, 1, false);
+}
+
+std::vector<glm::ivec2> straight(int dx, int dy, int steps) {
+  std::vector<glm::ivec2> out;
+  for (int i = 1; i <= steps; ++i) out.push_back({dx * i / steps, dy * i / steps});
+  return out;
+}
+
+void click_panel(viewer_session &v, int x, int y) {
+  xharness::click(v.dpy(), v.panel_root_x(x), v.panel_root_y(y));
+}
+
+bool spinning(const viewer_session &v) {
+  const std::vector<float> before = rotation_of(v);
+  xharness::sleep_s(0.3);
+  return rotation_of(v) != before;
+}
+
+TEST(Panel, DockedAlongTheBottomWithBothControlsAndNoSeparator) {
+  viewer_session viewer;
+  EXPECT_EQ(viewer.panel_rect(), (xharness::Rect{0, 420, 500, 80}));
+  const xharness::Image panel = xharness::crop(viewer.picture(), {0, 420, 500, 80});
+  const xharness::Rgb background = panel.at(empty_x, empty_y);
+  EXPECT_GT(background.r, 150) << "light grey expected, got " << xharness::to_string(background);
+  const xharness::PixelTest differs = [&](xharness::Rgb c) { return c != background; };
+  const xharness::PixelTest dark = [](xharness::Rgb c) { return std::max({c.r, c.g, c.b}) < 90; };
+  struct area {
+    const char *what;
+    xharness::Rect rect;
+    const xharness::PixelTest &test;
+    int min_pixels;
+  } drawn[] = {
+      {"ball", {7, 6, 50, 50}, differs, 1000},
+      {"zoom control", {65, 6, 50, 50}, differs, 100},
+      {"Rotacao label", {6, 56, 52, 18}, dark, 20},
+      {"Zoom label", {65, 56, 50, 18}, dark, 15},
+  };
+  for (const area &a : drawn) EXPECT_GE(xharness::count_pixels(panel, a.test, a.rect), a.min_pixels) << a.what;
+  // Between the columns and right of the last control: only background.
+  EXPECT_EQ(xharness::count_pixels(panel, differs, xharness::Rect{59, 2, 5, 76}), 0);
+  EXPECT_EQ(xharness::count_pixels(panel, differs, xharness::Rect{122, 0, 378, 80}), 0);
+  if (::testing::Test::HasFailure()) xharness::save_on_failure(panel, current_test_name());
+}
+
+struct zoom_case {
+  const char *name;
+  std::vector<KeySym> modifiers;
+  int travel_up;  // pixels; negative: downward
+  float expected;
+};
+
+class ZoomDrag : public ::testing::TestWithParam<zoom_case> {};
+
+TEST_P(ZoomDrag, MovesTheSceneAlongTheViewAxisByTheTravel) {
+  const zoom_case c = GetParam();
+  viewer_session viewer;
+  Display *dpy = viewer.dpy();
+  for (KeySym m : c.modifiers) xharness::key(dpy, m, true);
+  drag_in_panel(viewer, zoom_x, zoom_y, straight(7, -c.travel_up, 10));
+  for (KeySym m : c.modifiers) xharness::key(dpy, m, false);
+
+  EXPECT_NEAR(zoom_of(viewer), c.expected, 1e-5 * std::max(1.0f, std::abs(c.expected)));
+  expect_rotation(rotation_of(viewer), identity);
+  const xharness::Image expected = reference_scene(500, 500, c.expected);
+  ASSERT_GT(xharness::compare(expected, reference_scene(500, 500, 0), 2).differing_pixels, 100)
+      << "this travel should show in the picture";
+  EXPECT_TRUE(same_picture(viewer.scene_area(), expected, current_test_name()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Travels, ZoomDrag,
+    ::testing::Values(zoom_case{"up", {}, 100, 2.0f},
+                      zoom_case{"down", {}, -150, -3.0f},
+                      zoom_case{"up_with_shift", {XK_Shift_L}, 10, 20.0f},
+                      zoom_case{"down_with_shift", {XK_Shift_L}, -12, -24.0f},
+                      zoom_case{"up_with_ctrl", {XK_Control_L}, 300, 0.06f}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct ball_case {
+  const char *name;
+  std::vector<KeySym> modifiers;
+  int dx, dy;          // drag, pixels right and up
+  int turn_dx, turn_dy;  // the part of it that turns the ball
+};
+
+class BallDrag : public ::testing::TestWithParam<ball_case> {};
+
+TEST_P(BallDrag, TurnsTheSceneAboutItsOriginAboutAScreenAxis) {
+  const ball_case c = GetParam();
+  viewer_session viewer;
+  Display *dpy = viewer.dpy();
+  for (KeySym m : c.modifiers) xharness::key(dpy, m, true);
+  drag_in_panel(viewer, ball_x, ball_y, straight(c.dx, -c.dy, 8));
+  for (KeySym m : c.modifiers) xharness::key(dpy, m, false);
+
+  const std::vector<float> expected = ball_model::as_floats(ball_model::turn_for_drag(c.turn_dx, c.turn_dy));
+  expect_rotation(rotation_of(viewer), expected);
+  const xharness::Image seen = viewer.scene_area();
+  EXPECT_TRUE(same_picture(seen, reference_scene(500, 500, 0, expected), current_test_name()));
+  // The origin sphere stays where it was, at the viewport's centre.
+  const xharness::Rgb centre = seen.at(250, 209);
+  EXPECT_GT(std::min({centre.r, centre.g, centre.b}), 150) << xharness::to_string(centre);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drags, BallDrag,
+    ::testing::Values(ball_case{"right", {}, 40, 0, 40, 0}, ball_case{"left", {}, -25, 0, -25, 0},
+                      ball_case{"up", {}, 0, 30, 0, 30}, ball_case{"down", {}, 0, -45, 0, -45},
+                      ball_case{"ctrl_keeps_the_vertical_axis", {XK_Control_L}, 30, 20, 30, 0},
+                      ball_case{"alt_keeps_the_horizontal_axis", {XK_Alt_L}, 30, 20, 0, 20}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(BallSpin, AFlickedBallKeepsTurningUntilPressedAgain) {
+  viewer_session viewer;
+  drag_in_panel(viewer, ball_x, ball_y, straight(30, 0, 6), 0.005, 0);
+  ASSERT_TRUE(spinning(viewer));
+  // At a constant rate about the drag's axis: the scene keeps its size and
+  // its origin stays put.
+  const xharness::Image a = xharness::capture(viewer.dpy(), viewer.window());
+  xharness::sleep_s(0.2);
+  const xharness::Image b = xharness::capture(viewer.dpy(), viewer.window());
+  EXPECT_GT(xharness::compare(a, b, 2).differing_pixels, 100) << "the picture should keep changing";
+  EXPECT_LT(ball_model::rotation_error(rotation_of(viewer)), 1e-5);
+  const std::vector<float> r = rotation_of(viewer);
+  EXPECT_NEAR(r[5], 1.0f, 1e-5) << "a turn about the vertical axis keeps y";
+
+  click_panel(viewer, ball_x, ball_y);
+  EXPECT_FALSE(spinning(viewer));
+}
+
+TEST(BallSpin, PressingAnotherSpotOfThePanelStopsIt) {
+  viewer_session viewer;
+  drag_in_panel(viewer, ball_x, ball_y, straight(0, -30, 6), 0.005, 0);
+  ASSERT_TRUE(spinning(viewer));
+  click_panel(viewer, empty_x, empty_y);
+  EXPECT_FALSE(spinning(viewer));
+}
+
+TEST(BallSpin, SpaceStopsItAndABallLetGoAtRestDoesNotSpin) {
+  viewer_session viewer;
+  drag_in_panel(viewer, ball_x, ball_y, straight(30, 10, 6), 0.005, 0);
+  ASSERT_TRUE(spinning(viewer));
+  xharness::tap_key(viewer.dpy(), XK_space);
+  EXPECT_FALSE(spinning(viewer));
+
+  drag_in_panel(viewer, ball_x, ball_y, straight(30, 0, 6), 0.005, 0.4);
+  EXPECT_FALSE(spinning(viewer));
+}
+
+TEST(PanelKeys, TabCyclesTheControlsAndArrowsNudgeTheActiveOne) {
+  viewer_session viewer;
+  Display *dpy = viewer.dpy();
+  xharness::move_to(dpy, viewer.panel_root_x(empty_x), viewer.panel_root_y(empty_y));
+  const xharness::Image before = viewer.picture();
+
+  // Nothing is active yet: arrows change nothing.
+  xharness::tap_key(dpy, XK_Up);
+  xharness::tap_key(dpy, XK_Right);
+  EXPECT_EQ(zoom_of(viewer), 0.0f);
+  expect_rotation(rotation_of(viewer), identity);
+
+  xharness::tap_key(dpy, XK_Tab);  // the ball
+  const xharness::Image focused = viewer.picture();
+  EXPECT_GT(xharness::compare(xharness::crop(focused, {0, 476, 120, 24}),
+                              xharness::crop(before, {0, 476, 120, 24}), 2).differing_pixels, 10)
+      << "the active control should show it";
+  xharness::tap_key(dpy, XK_Right);
+  const std::vector<float> turned = ball_model::as_floats(ball_model::turn_for_drag(6, 0));
+  expect_rotation(rotation_of(viewer), turned);
+
+  xharness::tap_key(dpy, XK_Tab);  // the zoom control
+  xharness::tap_key(dpy, XK_Up);
+  EXPECT_NEAR(zoom_of(viewer), 0.12f, 1e-6);
+  xharness::tap_key(dpy, XK_Up, {XK_Shift_L});
+  EXPECT_NEAR(zoom_of(viewer), 12.12f, 1e-4);
+
+  xharness::tap_key(dpy, XK_Tab);  // none
+  xharness::tap_key(dpy, XK_Down);
+  EXPECT_NEAR(zoom_of(viewer), 12.12f, 1e-4);
+
+  xharness::tap_key(dpy, XK_Tab, {XK_Shift_L});  // back to the zoom control
+  xharness::tap_key(dpy, XK_Down);
+  EXPECT_NEAR(zoom_of(viewer), 12.0f, 1e-4);
+  xharness::tap_key(dpy, XK_Tab, {XK_Shift_L});  // back to the ball
+  xharness::tap_key(dpy, XK_Left);
+  expect_rotation(rotation_of(viewer), identity);
+
+  EXPECT_TRUE(same_picture(viewer.scene_area(), reference_scene(500, 500, zoom_of(viewer), identity),
+                           current_test_name()));
+}
+
+TEST(PanelKeys, EscTypedInThePanelDoesNotEndTheProgram) {
+  viewer_session viewer;
+  Display *dpy = viewer.dpy();
+  xharness::move_to(dpy, viewer.panel_root_x(empty_x), viewer.panel_root_y(empty_y));
+  xharness::tap_key(dpy, XK_Escape);
+  EXPECT_FALSE(viewer.process().wait_exit(0.5).has_value()) << "Esc in the panel ended it";
+  // Over the scene, Esc still ends it.
+  xharness::move_to(dpy, viewer.root_x(250), viewer.root_y(100));
+  xharness::tap_key(dpy, XK_Escape);
+  const auto status = viewer.process().wait_exit(3.0);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, 0);
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+// The viewer against the window system and its command line: no display, a
+// bad display, the window closed by a window manager, odd arguments and odd
+// program paths. None of them may crash it or hang it.
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <algorithm>
+
+#include "common/viewer_session.h"
+
+namespace {
+
+int lines(const std::string &text) {
+  std::string trimmed = text;
+  while (!trimmed.empty() && trimmed.back() == '\n') trimmed.pop_back();
+  return trimmed.empty() ? 0 : 1 + int(std::count(trimmed.begin(), trimmed.end(), '\n'));
+}
+
+struct display_case {
+  const char *name;
+  std::optional<std::string> display;
+  std::vector<std::string> args;
+};
+
+class NoDisplay : public ::testing::TestWithParam<display_case> {};
+
+TEST_P(NoDisplay, FailsAtOnceWithOneClearLineAndANonZeroStatus) {
+  const display_case c = GetParam();
+  std::vector<std::string> argv{VIEWER_EXE};
+  argv.insert(argv.end(), c.args.begin(), c.args.end());
+  xharness::Process app(VIEWER_EXE, argv, c.display);
+  const auto status = app.wait_exit(10.0);
+  ASSERT_TRUE(status.has_value()) << "still running without a display";
+  EXPECT_NE(*status, 0);
+  EXPECT_LT(*status, 128) << "ended by a signal:\n" << app.output();
+  EXPECT_EQ(lines(app.output()), 1) << app.output();
+  EXPECT_NE(app.output().find("display"), std::string::npos) << app.output();
+  std::printf("%s: status %d: %s", c.name, *status, app.output().c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Displays, NoDisplay,
+    ::testing::Values(display_case{"unset", std::nullopt, {}},
+                      display_case{"empty", std::string(), {}},
+                      display_case{"nobody_there", std::string(":987"), {}},
+                      display_case{"bad_option", std::string(":987"), {"-display", ":986"}},
+                      display_case{"garbage", std::string("not a display"), {}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(WindowManager, ClosingTheWindowEndsTheProgramWithStatusZero) {
+  viewer_session viewer;
+  xharness::send_wm_delete(viewer.dpy(), viewer.window());
+  const auto status = viewer.process().wait_exit(5.0);
+  ASSERT_TRUE(status.has_value()) << "still running after WM_DELETE_WINDOW";
+  EXPECT_EQ(*status, 0) << viewer.process().output();
+}
+
+// Whatever GLUT makes of these, the viewer either runs (and still ends on
+// Esc) or stops with a message and a plain non-zero status: never a signal.
+TEST(CommandLine, OddArgumentsNeverCrashIt) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--unknown", "-x", "value"},
+      {"-geometry", "garbage"},
+      {"-geometry", "99999x99999+-5+-5"},
+      {"-geometry"},
+      {"-display"},
+      {"-gldebug", "-direct", "-sync"},
+      {""},
+      {"-"},
+      {std::string(5000, 'a')},
+      {"-geometry", "300x300+10+10", "trailing"},
+  };
+  int ran = 0, refused = 0;
+  for (const auto &args : cases) {
+    std::vector<std::string> argv{VIEWER_EXE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const std::string what = args.empty() ? "" : args[0].substr(0, 40) + " ...";
+    xharness::Process app(VIEWER_EXE, argv, viewer_server().name());
+    Display *dpy = viewer_server().display();
+    const Window w = xharness::find_window_by_pid(dpy, app.pid(), 5.0);
+    if (!w) {
+      const auto status = app.wait_exit(5.0);
+      ASSERT_TRUE(status.has_value()) << what << ": no window and no exit";
+      EXPECT_GT(*status, 0) << what;
+      EXPECT_LT(*status, 128) << what << ": ended by a signal\n" << app.output();
+      EXPECT_FALSE(app.output().empty()) << what << ": stopped without a word";
+      ++refused;
+      continue;
+    }
+    const xharness::Rect r = xharness::window_rect(dpy, w);
+    xharness::move_to(dpy, r.x + r.w / 2, r.y + 5);
+    xharness::tap_key(dpy, XK_Escape);
+    const auto status = app.wait_exit(5.0);
+    ASSERT_TRUE(status.has_value()) << what << ": Esc did not end it";
+    EXPECT_EQ(*status, 0) << what << "\n" << app.output();
+    ++ran;
+  }
+  std::printf("command lines tried: %zu, ran: %d, refused by GLUT: %d\n", cases.size(), ran, refused);
+}
+
+TEST(CommandLine, LongAndNonAsciiProgramPathsBecomeTheTitleAsTheyStand) {
+  const std::string long_path = "/opt/" + std::string(3000, 'v') + "/scene-viewer";
+  const std::string utf8_path = "/home/usu\xc3\xa1rio/visualiza\xc3\xa7\xc3\xa3o/\xe5\x9c\xba\xe6\x99\xaf";
+  const std::string latin1_path = "/tmp/caf\xe9/viewer";  // not valid UTF-8
+  for (const std::string &path : {long_path, utf8_path, latin1_path}) {
+    viewer_session viewer(path);
+    EXPECT_EQ(xharness::window_title(viewer.dpy(), viewer.window()), path);
+  }
+}
+
+}  // namespace
