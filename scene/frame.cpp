@@ -33,13 +33,6 @@ const float material_specular[4] = {0.3f, 0.3f, 0.3f, 1.0f};
 const float material_diffuse[4] = {0.7f, 0.7f, 0.7f, 1.0f};
 const float material_ambient[4] = {0.7f, 0.7f, 0.7f, 1.0f};
 
-const double *floor_grid() {
-  static double vertices[grid_coordinates];
-  static const bool made = (make_grid(slab_width, slab_depth, vertices), true);
-  (void)made;
-  return vertices;
-}
-
 void set_camera() {
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
@@ -87,7 +80,16 @@ void draw_markers(GLUquadric *quadric) {
 
 }  // namespace
 
-void draw_scene(GLUquadric *quadric) {
+void draw_floor_grid() {
+  // Made once, in static storage: nothing is allocated per frame, and GL
+  // reads the vertices straight from here on every draw.
+  static double vertices[grid_coordinates];
+  static const bool made = (make_grid(slab_width, slab_depth, vertices), true);
+  (void)made;
+  draw_grid(vertices);
+}
+
+void draw_scene(GLUquadric *quadric, void (*floor)()) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   set_camera();
 
@@ -105,7 +107,7 @@ void draw_scene(GLUquadric *quadric) {
   glMaterialfv(GL_FRONT, GL_AMBIENT, material_ambient);
 
   glPushMatrix();
-    draw_grid(floor_grid());
+    floor();
   glPopMatrix();
 
   glPushMatrix();
