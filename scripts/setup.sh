@@ -7,7 +7,7 @@ packages=(
   cmake make g++ pkg-config
   freeglut3-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri libglm-dev
   libgtest-dev
-  xvfb x11-utils libx11-dev libxtst-dev libxres-dev libpng-dev binutils
+  xvfb x11-utils libx11-dev libxtst-dev libxres-dev libxdamage-dev libpng-dev binutils
 )
 
 missing=()

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "common/ball_model.h"
+#include "common/damage_counter.h"
 #include "common/scene_model.h"
 #include "common/viewer_session.h"
 
@@ -88,6 +89,23 @@ TEST(Panel, DockedAlongTheBottomWithBothControlsAndNoSeparator) {
   EXPECT_EQ(xharness::count_pixels(panel, differs, xharness::Rect{59, 2, 5, 76}), 0);
   EXPECT_EQ(xharness::count_pixels(panel, differs, xharness::Rect{122, 0, 378, 80}), 0);
   if (::testing::Test::HasFailure()) xharness::save_on_failure(panel, current_test_name());
+}
+
+TEST(Panel, RedrawsOnlyWhenSomethingInItChanges) {
+  viewer_session viewer;
+  Display *dpy = viewer.dpy();
+  damage_counter panel(viewer_server().name(), viewer.panel());
+  damage_counter scene(viewer_server().name(), viewer.window());
+  panel.count_for(0.3);  // whatever start-up left pending
+  EXPECT_GT(scene.count_for(0.5), 5) << "the scene should redraw all the time";
+
+  // Hovering over the panel changes nothing in it.
+  xharness::move_to(dpy, viewer.panel_root_x(empty_x), viewer.panel_root_y(empty_y));
+  for (int i = 0; i < 10; ++i) xharness::move_to(dpy, viewer.panel_root_x(10 * i), viewer.panel_root_y(40));
+  EXPECT_EQ(panel.count_for(1.0), 0) << "the panel was redrawn with nothing changed in it";
+
+  xharness::tap_key(dpy, XK_Tab);
+  EXPECT_GT(panel.count_for(0.5), 0) << "the new active control should be drawn";
 }
 
 struct zoom_case {

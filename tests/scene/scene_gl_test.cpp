@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "app/view_state.h"
+#include "bench/literal_grid.h"
 #include "common/gl_readback.h"
 #include "common/scene_model.h"
 #include "scene/frame.h"
@@ -55,14 +56,14 @@ void set_view(double zoom, const float *rotation = nullptr) {
 
 // Draws two frames (the second one shows the highlight that the first frame's
 // material leaves on the markers) and reads the back buffer, top row first.
-xharness::Image render(GLUquadric *quadric) {
-  for (int frame = 0; frame < 2; ++frame) draw_scene(quadric);
+xharness::Image render(GLUquadric *quadric, void (*floor)() = draw_floor_grid) {
+  for (int frame = 0; frame < 2; ++frame) draw_scene(quadric, floor);
   return read_back_buffer(window_size, window_size);
 }
 
-xharness::Image render_with_quadric() {
+xharness::Image render_with_quadric(void (*floor)() = draw_floor_grid) {
   GLUquadric *q = gluNewQuadric();
-  xharness::Image img = render(q);
+  xharness::Image img = render(q, floor);
   gluDeleteQuadric(q);
   return img;
 }
@@ -269,6 +270,29 @@ TEST_F(DefaultView, SlabFacesTurnedFromTheLightShowOnlyItsAmbientGrey) {
       EXPECT_NEAR(c.g, ambient, 1) << xharness::to_string(c);
     }
 }
+
+class FloorGrid : public ::testing::TestWithParam<view_case> {};
+
+// The grid goes to GL as vertex arrays; the picture must be the one that
+// sending the same strips one vertex at a time gives.
+TEST_P(FloorGrid, ArraysDrawTheSamePictureAsOneCallPerVertex) {
+  const view_case c = GetParam();
+  const glm::dmat4 turn = glm::rotate(glm::dmat4(1), glm::radians(c.turn_degrees), glm::dvec3(1, 0, 0));
+  float rotation[16];
+  for (int i = 0; i < 16; ++i) rotation[i] = float(glm::value_ptr(turn)[i]);
+  set_view(c.zoom, rotation);
+  const xharness::Image arrays = render_with_quadric();
+  const xharness::Image per_vertex = render_with_quadric(draw_floor_grid_per_vertex);
+  EXPECT_TRUE(xharness::images_match(arrays, per_vertex, 4, 0));
+  if (HasFailure()) {
+    xharness::save_on_failure(arrays, "FloorGrid-arrays");
+    xharness::save_on_failure(per_vertex, "FloorGrid-per-vertex");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, FloorGrid,
+                         ::testing::Values(view_case{0, 0, 0}, view_case{0, -15, 35},
+                                           view_case{0, 5, 180}));
 
 TEST(MissingQuadric, LeavesOutSpheresAndConesAndDrawsTheRest) {
   set_view(0);

@@ -1,0 +1,47 @@
+// damage_counter over Xlib and libXdamage.
+#include "damage_counter.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
+
+#include <chrono>
+#include <stdexcept>
+
+damage_counter::damage_counter(const std::string &display_name, Window window) {
+  dpy_ = XOpenDisplay(display_name.c_str());
+  if (!dpy_) throw std::runtime_error("damage_counter: cannot open " + display_name);
+  int error_base = 0;
+  if (!XDamageQueryExtension(dpy_, &event_base_, &error_base)) {
+    XCloseDisplay(dpy_);
+    throw std::runtime_error("damage_counter: the server has no DAMAGE extension");
+  }
+  damage_ = XDamageCreate(dpy_, window, XDamageReportRawRectangles);
+  XSync(dpy_, False);
+}
+
+damage_counter::~damage_counter() {
+  XDamageDestroy(dpy_, damage_);
+  XCloseDisplay(dpy_);
+}
+
+int damage_counter::drain() {
+  int n = 0;
+  XSync(dpy_, False);
+  while (XPending(dpy_)) {
+    XEvent ev;
+    XNextEvent(dpy_, &ev);
+    if (ev.type == event_base_ + XDamageNotify) ++n;
+  }
+  return n;
+}
+
+int damage_counter::count_for(double seconds) {
+  drain();
+  int n = 0;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    n += drain();
+    xharness::sleep_s(0.01);
+  }
+  return n + drain();
+}
