@@ -46,10 +46,12 @@ int main(int argc, char **argv) {
   const scene_model::viewport vp = scene_model::free_area(width, height);
   glViewport(vp.x, vp.y, vp.w, vp.h);
   view_aspect = next_view_aspect(view_aspect, vp.w, vp.h);
-  // The second frame is the one a running viewer shows: the first frame's
-  // material settings are still in force when it draws its markers.
+  // A running viewer shows a later frame: from the second one on, the
+  // markers carry the highlight the previous frame's material left, and
+  // llvmpipe has been seen to settle a pixel of the light marker one frame
+  // later still.
   GLUquadric *quadric = gluNewQuadric();
-  for (int frame = 0; frame < 2; ++frame) draw_scene(quadric);
+  for (int frame = 0; frame < 3; ++frame) draw_scene(quadric);
   gluDeleteQuadric(quadric);
   return xharness::write_png(read_back_buffer(width, height), out) ? 0 : 1;
 }
