@@ -96,6 +96,15 @@ int label_width(const std::string &label) {
       reinterpret_cast<const unsigned char *>(label.c_str()));
 }
 
+// Keeps a new control's handle, id and callback, and re-docks the panel at
+// the size its controls now need.
+template <class Handle>
+Handle *keep(panel_state &p, Handle *handle, int id, GLUI_CB callback) {
+  p.controls.push_back({id, callback, std::unique_ptr<GLUI_Control>(handle)});
+  place_panels(p.parent);
+  return handle;
+}
+
 }  // namespace
 
 namespace glui_detail {
@@ -120,11 +129,7 @@ GLUI_Rotation *GLUI::add_rotation(const char *name, float *live_var, int id,
                                   GLUI_CB callback) {
   const std::string label = name ? name : "";
   const int i = state_->core.add_rotation(label, label_width(label), live_var);
-  auto *handle = new GLUI_Rotation(this, i);
-  state_->controls.push_back(
-      {id, callback, std::unique_ptr<GLUI_Control>(handle)});
-  place_panels(state_->parent);
-  return handle;
+  return keep(*state_, new GLUI_Rotation(this, i), id, callback);
 }
 
 void GLUI::add_column(int draw_bar) {
@@ -141,11 +146,7 @@ GLUI_Translation *GLUI::add_translation(const char *name, int trans_type,
   const std::string label = name ? name : "";
   const int i =
       state_->core.add_translation_z(label, label_width(label), live_var);
-  auto *handle = new GLUI_Translation(this, i);
-  state_->controls.push_back(
-      {id, callback, std::unique_ptr<GLUI_Control>(handle)});
-  place_panels(state_->parent);
-  return handle;
+  return keep(*state_, new GLUI_Translation(this, i), id, callback);
 }
 
 void GLUI_Rotation::set_spin(float damp_factor) {
