@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -69,10 +70,23 @@ unsigned long process_memory::address_of(const std::string &symbol) const {
 }
 
 std::vector<float> process_memory::floats(const std::string &symbol, int count) const {
-  std::vector<float> out(static_cast<size_t>(count));
-  iovec local{out.data(), out.size() * sizeof(float)};
-  iovec remote{reinterpret_cast<void *>(load_base_ + address_of(symbol)), local.iov_len};
-  if (process_vm_readv(pid_, &local, 1, &remote, 1, 0) != ssize_t(local.iov_len))
-    throw std::runtime_error("cannot read " + symbol + " of process " + std::to_string(pid_));
-  return out;
+  const unsigned long address = load_base_ + address_of(symbol);
+  auto read = [&] {
+    std::vector<float> out(static_cast<size_t>(count));
+    iovec local{out.data(), out.size() * sizeof(float)};
+    iovec remote{reinterpret_cast<void *>(address), local.iov_len};
+    if (process_vm_readv(pid_, &local, 1, &remote, 1, 0) != ssize_t(local.iov_len))
+      throw std::runtime_error("cannot read " + symbol + " of process " + std::to_string(pid_));
+    return out;
+  };
+  // The program may be writing the variable while it is read (a spinning
+  // ball rewrites its matrix on every pass): take a value only once two
+  // reads in a row agree.
+  std::vector<float> last = read();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::vector<float> again = read();
+    if (again == last) return again;
+    last = std::move(again);
+  }
+  throw std::runtime_error(symbol + " of process " + std::to_string(pid_) + " never read the same twice");
 }

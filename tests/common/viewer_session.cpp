@@ -39,12 +39,18 @@ viewer_session::viewer_session(const std::string &argv0, const std::vector<std::
            viewer_server().name()) {
   window_ = xharness::find_window_by_pid(dpy(), app_.pid(), 20.0);
   if (!window_) throw std::runtime_error("the viewer opened no window:\n" + app_.output());
-  const bool docked = xharness::wait_until([&] { return panel() != 0; }, 10.0);
-  if (!docked) throw std::runtime_error("the viewer's window has no panel");
+  if (!xharness::wait_until([&] { return docked(); }, 10.0))
+    throw std::runtime_error("the viewer's panel is not docked: window " + to_string(rect()) +
+                             ", panel " + to_string(panel_rect()));
   picture();
 }
 
 xharness::Rect viewer_session::rect() const { return xharness::window_rect(dpy(), window_); }
+
+bool viewer_session::docked() const {
+  const xharness::Rect r = rect(), p = panel_rect();
+  return panel() != 0 && p.x == 0 && p.y == r.h - p.h && p.w >= r.w && p.h == scene_model::panel_height;
+}
 
 Window viewer_session::panel() const {
   for (const xharness::ChildWindow &c : xharness::child_windows(dpy(), window_))
@@ -75,8 +81,8 @@ void viewer_session::resize(int width, int height) {
   xharness::resize(dpy(), window_, width, height);
   const bool settled = xharness::wait_until(
       [&] {
-        const xharness::Rect r = rect(), p = panel_rect();
-        return r.w == width && r.h == height && p.x == 0 && p.y == height - p.h && p.w >= width;
+        const xharness::Rect r = rect();
+        return r.w == width && r.h == height && docked();
       },
       10.0);
   if (!settled)

@@ -44,6 +44,8 @@ class viewer_session {
   int panel_root_y(int y) const;
 
   bool alive() { return app_.running(); }
+  // The panel lies along the window's bottom edge, at least as wide as it.
+  bool docked() const;
   // The viewer's program-wide variables, read from the running process.
   process_memory memory() const { return process_memory(app_.pid(), VIEWER_EXE); }
 

@@ -98,11 +98,11 @@ pid_t window_pid(Display *dpy, Window w)
     if (auto p = cardinal_property(dpy, w, "_NET_WM_PID"))
         return pid_t(*p);
     // Ask the server which local client created the window.
-    XResClientIdSpec spec{w, XRES_CLIENT_ID_PID_MASK};
+    XResClientIdSpec query{w, XRES_CLIENT_ID_PID_MASK};
     long count = 0;
     XResClientIdValue *ids = nullptr;
     pid_t pid = -1;
-    if (XResQueryClientIds(dpy, 1, &spec, &count, &ids) == Success) {
+    if (XResQueryClientIds(dpy, 1, &query, &count, &ids) == Success) {
         for (long i = 0; i < count && pid < 0; ++i)
             pid = XResGetClientPid(&ids[i]);
         XResClientIdsDestroy(count, ids);
