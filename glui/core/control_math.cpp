@@ -76,7 +76,12 @@ glm::quat damp(glm::quat step, float factor) {
 }
 
 bool released_at_rest(time_ms last_move, time_ms release) {
-  return release - last_move > rest_after_ms;
+  // The difference of two clock readings need not fit in time_ms when the
+  // clock jumps; taken in unsigned arithmetic it is exact once release is
+  // the later one. A clock that went backwards means no rest.
+  return release > last_move &&
+         static_cast<unsigned long long>(release) - static_cast<unsigned long long>(last_move) >
+             static_cast<unsigned long long>(rest_after_ms);
 }
 
 void to_matrix(glm::quat q, float out[16]) {

@@ -228,7 +228,10 @@ TEST(RestRule, MoreThanATenthOfASecondStillIsRest) {
     bool rest;
   } cases[] = {{0, 0, false},       {0, 50, false},       {0, 100, false},
                {0, 101, true},      {1000, 5000, true},   {500, 400, false},
-               {-5, 200, true},     {LLONG_MAX / 2, LLONG_MAX / 2 + 20, false}};
+               {-5, 200, true},     {LLONG_MAX / 2, LLONG_MAX / 2 + 20, false},
+               // Clock jumps wider than time_ms can hold.
+               {LLONG_MIN, LLONG_MAX, true}, {LLONG_MAX, LLONG_MIN, false},
+               {-LLONG_MAX / 2 - 10, LLONG_MAX / 2 + 10, true}};
   for (const auto &c : cases)
     EXPECT_EQ(released_at_rest(c.last_move, c.release), c.rest)
         << c.last_move << " -> " << c.release;
