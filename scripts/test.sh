@@ -10,5 +10,7 @@ scripts/build.sh build
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Leaks of libraries that are not ours, and why, are listed in tests/lsan.supp.
+export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 scripts/build.sh build-sanitize -DVIEWER_SANITIZE=ON
 (cd build-sanitize && ctest --output-on-failure --timeout 600)
