@@ -78,7 +78,11 @@ TEST(CommandLine, OddArgumentsNeverCrashIt) {
     const std::string what = args.empty() ? "" : args[0].substr(0, 40) + " ...";
     xharness::Process app(VIEWER_EXE, argv, viewer_server().name());
     Display *dpy = viewer_server().display();
-    const Window w = xharness::find_window_by_pid(dpy, app.pid(), 5.0);
+    // Either a window shows up or the program ends, whichever comes first.
+    Window w = 0;
+    xharness::wait_until(
+        [&] { return (w = xharness::find_window_by_pid(dpy, app.pid(), 0.0)) != 0 || !app.running(); },
+        10.0);
     if (!w) {
       const auto status = app.wait_exit(5.0);
       ASSERT_TRUE(status.has_value()) << what << ": no window and no exit";
