@@ -162,7 +162,8 @@ TEST_P(BallDrag, TurnsTheSceneAboutItsOriginAboutAScreenAxis) {
   const std::vector<float> expected = ball_model::as_floats(ball_model::turn_for_drag(c.turn_dx, c.turn_dy));
   expect_rotation(rotation_of(viewer), expected);
   const xharness::Image seen = viewer.scene_area();
-  EXPECT_TRUE(same_picture(seen, reference_scene(500, 500, 0, expected), current_test_name()));
+  EXPECT_TRUE(same_picture(seen, reference_scene(500, 500, 0, expected), current_test_name(),
+                           turned_scene_tolerance));
   // The origin sphere stays where it was, at the viewport's centre.
   const xharness::Rgb centre = seen.at(250, 209);
   EXPECT_GT(std::min({centre.r, centre.g, centre.b}), 150) << xharness::to_string(centre);

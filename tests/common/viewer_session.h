@@ -61,6 +61,13 @@ class viewer_session {
 xharness::Image reference_scene(int width, int height, float zoom = 0,
                                 const std::vector<float> &rotation = {});
 
+// Pixels that may differ between two drawings of the scene turned by the
+// ball: the grid's plane cuts through the origin sphere, and where the two
+// meet llvmpipe settles depth ties either way, a small cluster at a time.
+// Anything that is really wrong (a drift in scale, another turn or zoom)
+// moves thousands.
+constexpr int turned_scene_tolerance = 32;
+
 // Compares two scene pictures allowing llvmpipe's odd pixel; on a mismatch
 // saves both (name-seen.png, name-expected.png) and returns false.
 bool same_picture(const xharness::Image &seen, const xharness::Image &expected,

@@ -261,7 +261,8 @@ TEST(InputStorm, LeavesTheViewerAliveSoundAndResponsive) {
       << "the zoom drag did not move the scene";
 
   const std::vector<float> turned = memory.floats("user_rotation", 16);
-  EXPECT_TRUE(same_picture(after, reference_scene(500, 500, moved, turned), current_test_name()));
+  EXPECT_TRUE(same_picture(after, reference_scene(500, 500, moved, turned), current_test_name(),
+                           turned_scene_tolerance));
   EXPECT_TRUE(viewer.alive()) << viewer.process().output();
 }
 
