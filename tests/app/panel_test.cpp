@@ -59,10 +59,37 @@ void click_panel(viewer_session &v, int x, int y) {
   xharness::click(v.dpy(), v.panel_root_x(x), v.panel_root_y(y));
 }
 
+// Input reaches the viewer a moment after it is sent, so a read right after
+// it may see the value from before: these wait (boundedly) for the value a
+// test expects, and the test then checks what they return.
+float zoom_near(const viewer_session &v, float expected, float tolerance) {
+  xharness::wait_until([&] { return std::abs(zoom_of(v) - expected) <= tolerance; }, 3.0);
+  return zoom_of(v);
+}
+
+std::vector<float> rotation_near(const viewer_session &v, const std::vector<float> &expected) {
+  const auto close = [&] {
+    const std::vector<float> r = rotation_of(v);
+    for (size_t i = 0; i < 16; ++i)
+      if (std::abs(r[i] - expected[i]) > 1e-5f) return false;
+    return true;
+  };
+  xharness::wait_until(close, 3.0);
+  return rotation_of(v);
+}
+
+// For input that must change nothing: time for it to arrive.
+void let_input_arrive() { xharness::sleep_s(0.3); }
+
 bool spinning(const viewer_session &v) {
+  let_input_arrive();
   const std::vector<float> before = rotation_of(v);
   xharness::sleep_s(0.3);
   return rotation_of(v) != before;
+}
+
+bool stops_spinning(const viewer_session &v) {
+  return xharness::wait_until([&] { return !spinning(v); }, 3.0);
 }
 
 TEST(Panel, DockedAlongTheBottomWithBothControlsAndNoSeparator) {
@@ -125,7 +152,8 @@ TEST_P(ZoomDrag, MovesTheSceneAlongTheViewAxisByTheTravel) {
   drag_in_panel(viewer, zoom_x, zoom_y, straight(7, -c.travel_up, 10));
   for (KeySym m : c.modifiers) xharness::key(dpy, m, false);
 
-  EXPECT_NEAR(zoom_of(viewer), c.expected, 1e-5 * std::max(1.0f, std::abs(c.expected)));
+  const float tolerance = 1e-5f * std::max(1.0f, std::abs(c.expected));
+  EXPECT_NEAR(zoom_near(viewer, c.expected, tolerance), c.expected, tolerance);
   expect_rotation(rotation_of(viewer), identity);
   const xharness::Image expected = reference_scene(500, 500, c.expected);
   ASSERT_GT(xharness::compare(expected, reference_scene(500, 500, 0), 2).differing_pixels, 100)
@@ -160,7 +188,7 @@ TEST_P(BallDrag, TurnsTheSceneAboutItsOriginAboutAScreenAxis) {
   for (KeySym m : c.modifiers) xharness::key(dpy, m, false);
 
   const std::vector<float> expected = ball_model::as_floats(ball_model::turn_for_drag(c.turn_dx, c.turn_dy));
-  expect_rotation(rotation_of(viewer), expected);
+  expect_rotation(rotation_near(viewer, expected), expected);
   const xharness::Image seen = viewer.scene_area();
   EXPECT_TRUE(same_picture(seen, reference_scene(500, 500, 0, expected), current_test_name(),
                            turned_scene_tolerance));
@@ -192,7 +220,7 @@ TEST(BallSpin, AFlickedBallKeepsTurningUntilPressedAgain) {
   EXPECT_NEAR(r[5], 1.0f, 1e-5) << "a turn about the vertical axis keeps y";
 
   click_panel(viewer, ball_x, ball_y);
-  EXPECT_FALSE(spinning(viewer));
+  EXPECT_TRUE(stops_spinning(viewer));
 }
 
 TEST(BallSpin, PressingAnotherSpotOfThePanelStopsIt) {
@@ -200,7 +228,7 @@ TEST(BallSpin, PressingAnotherSpotOfThePanelStopsIt) {
   drag_in_panel(viewer, ball_x, ball_y, straight(0, -30, 6), 0.005, 0);
   ASSERT_TRUE(spinning(viewer));
   click_panel(viewer, empty_x, empty_y);
-  EXPECT_FALSE(spinning(viewer));
+  EXPECT_TRUE(stops_spinning(viewer));
 }
 
 TEST(BallSpin, SpaceStopsItAndABallLetGoAtRestDoesNotSpin) {
@@ -208,10 +236,10 @@ TEST(BallSpin, SpaceStopsItAndABallLetGoAtRestDoesNotSpin) {
   drag_in_panel(viewer, ball_x, ball_y, straight(30, 10, 6), 0.005, 0);
   ASSERT_TRUE(spinning(viewer));
   xharness::tap_key(viewer.dpy(), XK_space);
-  EXPECT_FALSE(spinning(viewer));
+  EXPECT_TRUE(stops_spinning(viewer));
 
   drag_in_panel(viewer, ball_x, ball_y, straight(30, 0, 6), 0.005, 0.4);
-  EXPECT_FALSE(spinning(viewer));
+  EXPECT_TRUE(stops_spinning(viewer));
 }
 
 TEST(PanelKeys, TabCyclesTheControlsAndArrowsNudgeTheActiveOne) {
@@ -223,6 +251,7 @@ TEST(PanelKeys, TabCyclesTheControlsAndArrowsNudgeTheActiveOne) {
   // Nothing is active yet: arrows change nothing.
   xharness::tap_key(dpy, XK_Up);
   xharness::tap_key(dpy, XK_Right);
+  let_input_arrive();
   EXPECT_EQ(zoom_of(viewer), 0.0f);
   expect_rotation(rotation_of(viewer), identity);
 
@@ -233,24 +262,25 @@ TEST(PanelKeys, TabCyclesTheControlsAndArrowsNudgeTheActiveOne) {
       << "the active control should show it";
   xharness::tap_key(dpy, XK_Right);
   const std::vector<float> turned = ball_model::as_floats(ball_model::turn_for_drag(6, 0));
-  expect_rotation(rotation_of(viewer), turned);
+  expect_rotation(rotation_near(viewer, turned), turned);
 
   xharness::tap_key(dpy, XK_Tab);  // the zoom control
   xharness::tap_key(dpy, XK_Up);
-  EXPECT_NEAR(zoom_of(viewer), 0.12f, 1e-6);
+  EXPECT_NEAR(zoom_near(viewer, 0.12f, 1e-6f), 0.12f, 1e-6);
   xharness::tap_key(dpy, XK_Up, {XK_Shift_L});
-  EXPECT_NEAR(zoom_of(viewer), 12.12f, 1e-4);
+  EXPECT_NEAR(zoom_near(viewer, 12.12f, 1e-4f), 12.12f, 1e-4);
 
   xharness::tap_key(dpy, XK_Tab);  // none
   xharness::tap_key(dpy, XK_Down);
+  let_input_arrive();
   EXPECT_NEAR(zoom_of(viewer), 12.12f, 1e-4);
 
   xharness::tap_key(dpy, XK_Tab, {XK_Shift_L});  // back to the zoom control
   xharness::tap_key(dpy, XK_Down);
-  EXPECT_NEAR(zoom_of(viewer), 12.0f, 1e-4);
+  EXPECT_NEAR(zoom_near(viewer, 12.0f, 1e-4f), 12.0f, 1e-4);
   xharness::tap_key(dpy, XK_Tab, {XK_Shift_L});  // back to the ball
   xharness::tap_key(dpy, XK_Left);
-  expect_rotation(rotation_of(viewer), identity);
+  expect_rotation(rotation_near(viewer, identity), identity);
 
   EXPECT_TRUE(same_picture(viewer.scene_area(), reference_scene(500, 500, zoom_of(viewer), identity),
                            current_test_name()));

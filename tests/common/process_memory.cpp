@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <utility>
@@ -46,27 +47,35 @@ process_memory::process_memory(pid_t pid, const std::string &executable)
   if (elf_type == 2) load_base_ = 0;
 }
 
-unsigned long process_memory::address_of(const std::string &symbol) const {
-  const auto known = symbols_.find(symbol);
-  if (known != symbols_.end()) return known->second;
-  const std::string command = "nm --defined-only '" + executable_ + "'";
+namespace {
+
+// Every defined symbol of an executable, read with nm once per test program:
+// tests start many viewers of the same build and read them often.
+const std::map<std::string, unsigned long> &symbol_table(const std::string &executable) {
+  static std::map<std::string, std::map<std::string, unsigned long>> tables;
+  const auto known = tables.find(executable);
+  if (known != tables.end()) return known->second;
+  std::map<std::string, unsigned long> &table = tables[executable];
+  const std::string command = "nm --defined-only '" + executable + "'";
   FILE *nm = popen(command.c_str(), "r");
   if (!nm) throw std::runtime_error("cannot run nm");
   char buf[512];
-  unsigned long value = 0;
-  bool found = false;
   while (fgets(buf, sizeof buf, nm)) {
     std::istringstream fields(buf);
     std::string address, type, name;
-    if (fields >> address >> type >> name && name == symbol) {
-      value = std::stoul(address, nullptr, 16);
-      found = true;
-    }
+    if (fields >> address >> type >> name) table[name] = std::stoul(address, nullptr, 16);
   }
   pclose(nm);
-  if (!found) throw std::runtime_error("no symbol " + symbol + " in " + executable_);
-  symbols_[symbol] = value;
-  return value;
+  return table;
+}
+
+}  // namespace
+
+unsigned long process_memory::address_of(const std::string &symbol) const {
+  const auto &table = symbol_table(executable_);
+  const auto found = table.find(symbol);
+  if (found == table.end()) throw std::runtime_error("no symbol " + symbol + " in " + executable_);
+  return found->second;
 }
 
 std::vector<float> process_memory::floats(const std::string &symbol, int count) const {

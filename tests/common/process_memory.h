@@ -8,7 +8,6 @@
 
 #include <sys/types.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -24,7 +23,6 @@ class process_memory {
   pid_t pid_;
   std::string executable_;
   unsigned long load_base_ = 0;
-  mutable std::map<std::string, unsigned long> symbols_;
 };
 
 #endif
