@@ -11,6 +11,7 @@
 #endif
 
 #include "current_window.h"
+#include "platform.h"
 #include "state.h"
 
 // Constant-initialised, trivially destructible: nothing runs before main
@@ -25,14 +26,26 @@ namespace glui_detail {
 
 namespace {
 
+// Panels whose window is still to be opened: GLUI_Master.reshape() from the
+// parent's reshape callback opens them before the parent's first frame; a
+// program that never calls it gets them at the first idle pass.
+void open_pending_windows() {
+  for (size_t i = 0; i < GLUI_Master.state().panels.size(); ++i) {
+    const panel_state &p = GLUI_Master.state().panels[i]->state();
+    if (p.window <= 0) place_panels(p.parent);
+  }
+}
+
+// A spinning ball, or a window still to be opened.
 bool any_idle_work() {
   for (GLUI *g : GLUI_Master.state().panels)
-    if (g->state().core.has_idle_work()) return true;
+    if (g->state().core.has_idle_work() || g->state().window <= 0) return true;
   return false;
 }
 
 void idle_handler() {
   master_state &s = GLUI_Master.state();
+  open_pending_windows();
   // By index: a control's callback may add panels.
   for (size_t i = 0; i < s.panels.size(); ++i) {
     panel_state &p = s.panels[i]->state();
@@ -99,19 +112,34 @@ void place_panels(int parent) {
   current_window_guard guard;
   glutSetWindow(parent);
   if (glutGetWindow() != parent) return;
-  const int w = glutGet(GLUT_WINDOW_WIDTH);
-  const int h = glutGet(GLUT_WINDOW_HEIGHT);
   std::vector<GLUI *> which;
-  const auto rects = glui_core::dock(w, h, docked_in(parent, &which));
+  const auto rects = glui_core::dock(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT),
+                                     docked_in(parent, &which));
   for (size_t i = 0; i < which.size(); ++i) {
     panel_state &p = which[i]->state();
+    const bool moved = !(rects[i] == p.placed);
     p.placed = rects[i];
-    if (p.window <= 0) continue;
-    glutSetWindow(p.window);
-    glutPositionWindow(p.placed.x, p.placed.y);
-    glutReshapeWindow(p.placed.w, p.placed.h);
-    glutPostRedisplay();
+    if (p.window <= 0) {
+      open_panel_window(*which[i]);
+    } else if (moved) {
+      if (!platform_place_now(p.window, p.placed)) {
+        glutSetWindow(p.window);
+        glutPositionWindow(p.placed.x, p.placed.y);
+        glutReshapeWindow(p.placed.w, p.placed.h);
+      }
+      post_redisplay(p.window);
+    }
   }
+}
+
+void dock_panels(int parent) {
+  current_window_guard guard;
+  glutSetWindow(parent);
+  if (glutGetWindow() != parent) return;
+  std::vector<GLUI *> which;
+  const auto rects = glui_core::dock(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT),
+                                     docked_in(parent, &which));
+  for (size_t i = 0; i < which.size(); ++i) which[i]->state().placed = rects[i];
 }
 
 void post_redisplay(int window) {
@@ -172,20 +200,9 @@ GLUI *GLUI_Master_Object::create_glui_subwindow(int parent_window,
   GLUI *g = new GLUI(std::move(ps));
   state().panels.push_back(g);
 
-  std::vector<GLUI *> which;
-  const auto rects = glui_core::dock(glutGet(GLUT_WINDOW_WIDTH),
-                                     glutGet(GLUT_WINDOW_HEIGHT),
-                                     docked_in(parent_window, &which));
-  panel_state &p = g->state();
-  p.placed = rects.back();
-
-  const int mode = glutGet(GLUT_INIT_DISPLAY_MODE);
-  glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-  p.window = glutCreateSubWindow(parent_window, p.placed.x, p.placed.y,
-                                 p.placed.w, p.placed.h);
-  glutInitDisplayMode(static_cast<unsigned int>(mode));
-  register_panel_callbacks();
-  enable_shift_tab();
+  // The panel's window is opened once its controls are known, at its
+  // final size (see open_panel_window).
+  dock_panels(parent_window);
   return g;
 }
 

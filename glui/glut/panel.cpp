@@ -7,6 +7,7 @@
 
 #include "gl/render.h"
 #include "current_window.h"
+#include "platform.h"
 #include "state.h"
 
 using namespace glui_detail;
@@ -42,10 +43,7 @@ glui_core::key key_for_special(int k) {
   }
 }
 
-void on_display() {
-  GLUI *g = panel_for_window(glutGetWindow());
-  if (!g) return;
-  panel_state &p = g->state();
+void draw(panel_state &p) {
   const int w = glutGet(GLUT_WINDOW_WIDTH), h = glutGet(GLUT_WINDOW_HEIGHT);
   glui_gl::draw_panel(p.core, w, h);
   glutSwapBuffers();
@@ -55,6 +53,10 @@ void on_display() {
   if (w != p.drawn_w || h != p.drawn_h) glutPostRedisplay();
   p.drawn_w = w;
   p.drawn_h = h;
+}
+
+void on_display() {
+  if (GLUI *g = panel_for_window(glutGetWindow())) draw(g->state());
 }
 
 void on_reshape(int w, int h) {
@@ -97,25 +99,41 @@ int label_width(const std::string &label) {
 }
 
 // Keeps a new control's handle, id and callback, and re-docks the panel at
-// the size its controls now need.
+// the size its controls now need (its window, once open, goes there too).
 template <class Handle>
 Handle *keep(panel_state &p, Handle *handle, int id, GLUI_CB callback) {
   p.controls.push_back({id, callback, std::unique_ptr<GLUI_Control>(handle)});
-  place_panels(p.parent);
+  if (p.window > 0)
+    place_panels(p.parent);
+  else
+    dock_panels(p.parent);
   return handle;
 }
 
 }  // namespace
 
 namespace glui_detail {
-void register_panel_callbacks() {
+
+void open_panel_window(GLUI &panel) {
+  panel_state &p = panel.state();
+  current_window_guard guard;
+  const int mode = glutGet(GLUT_INIT_DISPLAY_MODE);
+  glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
+  p.window = glutCreateSubWindow(p.parent, p.placed.x, p.placed.y, p.placed.w, p.placed.h);
+  glutInitDisplayMode(static_cast<unsigned int>(mode));
   glutDisplayFunc(on_display);
   glutReshapeFunc(on_reshape);
   glutMouseFunc(on_mouse);
   glutMotionFunc(on_motion);
   glutKeyboardFunc(on_keyboard);
   glutSpecialFunc(on_special);
+  platform_panel_created(p.window);
+  // Drawn now rather than at GLUT's next pass: the parent may be drawn first
+  // in that pass, which would show it with an empty strip.
+  glViewport(0, 0, p.placed.w, p.placed.h);
+  draw(p);
 }
+
 }  // namespace glui_detail
 
 GLUI::GLUI(std::unique_ptr<glui_detail::panel_state> state)

@@ -24,7 +24,7 @@ struct control_entry {
 struct panel_state {
   glui_core::panel core;
   glui_core::dock_side side = glui_core::dock_side::bottom;
-  int window = 0;    // the panel's own GLUT subwindow
+  int window = 0;    // the panel's own GLUT subwindow; 0 until opened
   int parent = 0;    // the window it is docked in
   int main_gfx = 0;  // redisplayed after a control changes its variable
   glui_core::rect placed;  // its place and size in the parent
@@ -45,18 +45,20 @@ bool glut_ready();
 void refuse(const char *what);
 // The panel whose subwindow is `window`, or null.
 GLUI *panel_for_window(int window);
-// Moves and sizes every panel docked in `parent` to fit the parent's size.
+// Works out where every panel docked in `parent` goes at the parent's size,
+// without touching their windows.
+void dock_panels(int parent);
+// Docks the panels of `parent` and puts their windows there: opens those not
+// opened yet, moves and sizes the others (at once where the platform can).
 void place_panels(int parent);
+// Opens a panel's subwindow at its docked place and size and draws it, so it
+// is mapped once, complete. Implemented in panel.cpp.
+void open_panel_window(GLUI &panel);
 // Does what an event's outcome asks: redisplay the main window and call the
 // control's callback; redisplay the panel; keep the idle handler running.
 void apply(GLUI &panel, glui_core::outcome o);
 // Posts a redisplay of `window`, restoring the current window afterwards.
 void post_redisplay(int window);
-// Registers the panel subwindow's own GLUT callbacks (current window).
-void register_panel_callbacks();
-// Makes Shift-Tab reach the keyboard callback (see shift_tab.cpp); needs a
-// panel's GL context current. Does its work once per process.
-void enable_shift_tab();
 
 }  // namespace glui_detail
 

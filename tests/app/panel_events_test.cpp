@@ -1,0 +1,229 @@
+// The panel's window as the X server sees it: mapped once, at its place and
+// size, and drawn before the scene first shows; after the window is resized,
+// moved and sized before the scene is drawn again at the new size. Judged by
+// the order of X events, not by timings: this test holds the viewer's window
+// the way a window manager would (its map waits for us, so nothing of the
+// viewer's start-up can be missed) and logs the structure events of the
+// window and its panel, and the damage reports of the window, which say when
+// the scene (rows from the top edge) or the panel (its strip) was drawn.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
+
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "common/scene_model.h"
+#include "xharness.h"
+
+namespace {
+
+using scene_model::panel_height;
+constexpr int panel_content_w = 121;  // the two controls with their margins
+
+enum class happened { panel_created, panel_configured, panel_mapped, window_configured,
+                      scene_drawn, panel_drawn };
+
+const char *name(happened h) {
+  switch (h) {
+    case happened::panel_created: return "panel created";
+    case happened::panel_configured: return "panel configured";
+    case happened::panel_mapped: return "panel mapped";
+    case happened::window_configured: return "window configured";
+    case happened::scene_drawn: return "scene drawn";
+    case happened::panel_drawn: return "panel drawn";
+  }
+  return "?";
+}
+
+struct record {
+  happened what;
+  xharness::Rect rect;  // the panel's or window's geometry; what was drawn
+};
+
+// One line per record; a run of like records is one line with its count.
+std::string describe(const std::vector<record> &log) {
+  std::string out;
+  for (size_t i = 0; i < log.size();) {
+    size_t j = i + 1;
+    while (j < log.size() && log[j].what == log[i].what && log[j].rect == log[i].rect) ++j;
+    out += std::string("  ") + name(log[i].what) + " " + to_string(log[i].rect);
+    if (j - i > 1) out += " (x" + std::to_string(j - i) + ")";
+    out += "\n";
+    i = j;
+  }
+  return out;
+}
+
+// The viewer on a server of its own, with this test as its window manager.
+class watched_viewer {
+ public:
+  watched_viewer() : app_(VIEWER_EXE, {VIEWER_EXE}, server_.name()) {
+    dpy_ = XOpenDisplay(server_.name().c_str());
+    if (!dpy_) throw std::runtime_error("cannot open " + server_.name());
+    int error_base = 0;
+    if (!XDamageQueryExtension(dpy_, &damage_base_, &error_base))
+      throw std::runtime_error("the server has no DAMAGE extension");
+    // Top-level windows are mapped by us from now on.
+    XSelectInput(dpy_, DefaultRootWindow(dpy_), SubstructureRedirectMask | SubstructureNotifyMask);
+    XSync(dpy_, False);
+  }
+  ~watched_viewer() {
+    if (damage_) XDamageDestroy(dpy_, damage_);
+    XCloseDisplay(dpy_);
+  }
+
+  // Handles events until `done` says so; throws after timeout_s.
+  template <class Done>
+  void run_until(Done done, double timeout_s, const std::string &what) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > end)
+        throw std::runtime_error("waited in vain for " + what + "; events:\n" + describe(log_) +
+                                 "viewer output:\n" + app_.output());
+      if (!XPending(dpy_)) {
+        xharness::sleep_s(0.002);
+        continue;
+      }
+      XEvent ev;
+      XNextEvent(dpy_, &ev);
+      handle(ev);
+    }
+  }
+
+  void start() {
+    run_until([&] { return window_ != 0 && count(happened::scene_drawn) >= 3 &&
+                           count(happened::panel_drawn) >= 1; },
+              20.0, "the viewer's first frames");
+  }
+
+  void resize(int w, int h) {
+    log_.clear();
+    XResizeWindow(dpy_, window_, unsigned(w), unsigned(h));
+    XSync(dpy_, False);
+  }
+
+  size_t count(happened h) const {
+    return size_t(std::count_if(log_.begin(), log_.end(), [&](const record &r) { return r.what == h; }));
+  }
+  // Index of the first record of this kind (and place), or the log's size.
+  size_t first(happened h, size_t from = 0) const {
+    for (size_t i = from; i < log_.size(); ++i)
+      if (log_[i].what == h) return i;
+    return log_.size();
+  }
+  size_t first(happened h, const xharness::Rect &r) const {
+    for (size_t i = 0; i < log_.size(); ++i)
+      if (log_[i].what == h && log_[i].rect == r) return i;
+    return log_.size();
+  }
+  const std::vector<record> &log() const { return log_; }
+  const xharness::Rect &window_rect() const { return window_geometry_; }
+
+ private:
+  void handle(const XEvent &ev) {
+    if (ev.type == MapRequest && !window_) {
+      window_ = ev.xmaprequest.window;
+      XWindowAttributes a;
+      XGetWindowAttributes(dpy_, window_, &a);
+      window_geometry_ = {a.x, a.y, a.width, a.height};
+      XSelectInput(dpy_, window_, StructureNotifyMask | SubstructureNotifyMask);
+      damage_ = XDamageCreate(dpy_, window_, XDamageReportRawRectangles);
+      XMapWindow(dpy_, window_);
+      XSync(dpy_, False);
+      return;
+    }
+    if (ev.type == MapRequest) {
+      XMapWindow(dpy_, ev.xmaprequest.window);
+      return;
+    }
+    if (!window_) return;
+    if (ev.type == CreateNotify && ev.xcreatewindow.parent == window_ && !panel_) {
+      panel_ = ev.xcreatewindow.window;
+      log_.push_back({happened::panel_created, {ev.xcreatewindow.x, ev.xcreatewindow.y,
+                                                ev.xcreatewindow.width, ev.xcreatewindow.height}});
+    } else if (ev.type == ConfigureNotify && ev.xconfigure.window == panel_ && panel_) {
+      const XConfigureEvent &c = ev.xconfigure;
+      panel_geometry_ = {c.x, c.y, c.width, c.height};
+      log_.push_back({happened::panel_configured, panel_geometry_});
+    } else if (ev.type == ConfigureNotify && ev.xconfigure.window == window_ &&
+               ev.xconfigure.event == window_) {
+      const XConfigureEvent &c = ev.xconfigure;
+      window_geometry_ = {c.x, c.y, c.width, c.height};
+      log_.push_back({happened::window_configured, window_geometry_});
+    } else if (ev.type == MapNotify && ev.xmap.window == panel_ && panel_) {
+      log_.push_back({happened::panel_mapped, {}});
+    } else if (ev.type == damage_base_ + XDamageNotify) {
+      const auto &d = reinterpret_cast<const XDamageNotifyEvent &>(ev);
+      const xharness::Rect area{d.area.x, d.area.y, d.area.width, d.area.height};
+      // A frame of the scene covers the window from its top edge; the panel
+      // draws in its strip only.
+      if (area.y == 0)
+        log_.push_back({happened::scene_drawn, area});
+      else if (panel_ && area.y >= window_geometry_.h - panel_height)
+        log_.push_back({happened::panel_drawn, area});
+    }
+  }
+
+  xharness::Xvfb server_;
+  xharness::Process app_;
+  Display *dpy_ = nullptr;
+  int damage_base_ = 0;
+  Damage damage_ = 0;
+  Window window_ = 0, panel_ = 0;
+  xharness::Rect window_geometry_, panel_geometry_;
+  std::vector<record> log_;
+};
+
+TEST(PanelWindow, IsMappedOnceAtItsPlaceAndDrawnBeforeTheSceneShows) {
+  watched_viewer v;
+  v.start();
+  const auto &log = v.log();
+  const size_t created = v.first(happened::panel_created);
+  const size_t mapped = v.first(happened::panel_mapped);
+  ASSERT_LT(created, log.size()) << describe(log);
+  ASSERT_LT(mapped, log.size()) << describe(log);
+  EXPECT_EQ(log[created].rect, (xharness::Rect{0, 500 - panel_height, 500, panel_height}))
+      << describe(log);
+  EXPECT_EQ(v.count(happened::panel_mapped), 1u) << describe(log);
+  EXPECT_EQ(v.first(happened::panel_configured), log.size())
+      << "the panel was moved or sized after it was made:\n" << describe(log);
+  EXPECT_LT(v.first(happened::panel_drawn), v.first(happened::scene_drawn))
+      << "the scene showed before the panel was drawn:\n" << describe(log);
+}
+
+struct size_case {
+  int w, h;
+};
+
+// Each resize: once the window has its new size, the scene is drawn at most
+// once (a frame already on its way) before the panel is at its new place.
+TEST(PanelWindow, FollowsAResizeWithinOneSceneFrame) {
+  const size_case sizes[] = {{500, 700}, {800, 700}, {300, 300}, {100, 200}, {640, 90}, {500, 500}};
+  watched_viewer v;
+  v.start();
+  for (const size_case &s : sizes) {
+    SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+    const xharness::Rect expected{0, s.h - panel_height, std::max(s.w, panel_content_w), panel_height};
+    v.resize(s.w, s.h);
+    v.run_until(
+        [&] {
+          const size_t placed = v.first(happened::panel_configured, expected);
+          return placed < v.log().size() && v.first(happened::scene_drawn, placed) < v.log().size();
+        },
+        10.0, "the panel at " + to_string(expected));
+    const auto &log = v.log();
+    const size_t resized = v.first(happened::window_configured);
+    const size_t moved = v.first(happened::panel_configured, expected);
+    ASSERT_LT(resized, moved) << describe(log);
+    size_t frames_between = 0;
+    for (size_t i = resized; i < moved; ++i) frames_between += log[i].what == happened::scene_drawn;
+    EXPECT_LE(frames_between, 1u) << describe(log);
+  }
+}
+
+}  // namespace
