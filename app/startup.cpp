@@ -5,8 +5,8 @@
 
 #include "callbacks.h"
 #include "control_panel.h"
-#include "scene/frame.h"
-#include "scene/render_state.h"
+#include "frame.h"
+#include "render_state.h"
 #include "view_state.h"
 
 void start_viewer(int *argc, char **argv) {

@@ -2,12 +2,11 @@
 // into light_position and the GL state it leaves behind.
 #include "frame.h"
 
-#include <GL/gl.h>
-#include <GL/glut.h>
+#include <GL/glui_glut.h>
 
-#include "app/view_state.h"
 #include "box.h"
 #include "grid.h"
+#include "view_state.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // free at the bottom, and writes the window's picture as a PNG. Tests compare
 // the real program's window with it.
 //   scene-reference WIDTH HEIGHT ZOOM OUT.png [16 floats: rotation, column-major]
-#include <GL/freeglut.h>
+#include <GL/glui_glut.h>
 
 #include <cstdio>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 // points through the expected camera.
 #include <gtest/gtest.h>
 
-#include <GL/freeglut.h>
+#include <GL/glui_glut.h>
 
 #include <cmath>
 #include <cstdlib>

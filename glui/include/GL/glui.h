@@ -16,7 +16,7 @@
 #ifndef GLUI_SUBSET_GLUI_H
 #define GLUI_SUBSET_GLUI_H
 
-#include <GL/glut.h>
+#include <GL/glui_glut.h>
 
 #include <memory>
 
