@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# The Windows check: cross-builds scene-viewer.exe with MinGW-w64 against a
+# static freeglut and Debian's GLM headers, then runs it under Wine beside the
+# native viewer on one private Xvfb and holds the two against each other under
+# the same real input (build/tests/windows/wine_check). Everything it makes
+# stays in build-windows/; freeglut is built there once and reused.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+out=$root/build-windows
+deps=$root/../shared/deps
+freeglut=freeglut-3.8.0
+
+scripts/setup.sh
+packages=(g++-mingw-w64-x86-64 wine64 wine)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "test-windows: installing ${missing[*]}"
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+mkdir -p "$out"
+
+# freeglut, as released, built once as a static library with its own
+# MinGW toolchain file.
+echo "$(cat "$deps/$freeglut.tar.gz.sha256")  $deps/$freeglut.tar.gz" | sha256sum --check --quiet
+fg_prefix=$out/freeglut
+if [ ! -f "$fg_prefix/lib/cmake/FreeGLUT/FreeGLUTConfig.cmake" ]; then
+  rm -rf "$out/$freeglut" "$out/freeglut-build"
+  tar -xzf "$deps/$freeglut.tar.gz" -C "$out"
+  cmake -S "$out/$freeglut" -B "$out/freeglut-build" \
+    -DCMAKE_TOOLCHAIN_FILE="$out/$freeglut/mingw_cross_toolchain.cmake" -DGNU_HOST=x86_64-w64-mingw32 \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$fg_prefix" \
+    -DFREEGLUT_BUILD_SHARED_LIBS=OFF -DFREEGLUT_BUILD_STATIC_LIBS=ON -DFREEGLUT_BUILD_DEMOS=OFF >/dev/null
+  cmake --build "$out/freeglut-build" -j2 >/dev/null
+  cmake --install "$out/freeglut-build" >/dev/null
+fi
+
+# GLM is header-only: Debian's headers and CMake package, staged under a
+# prefix of their own so the cross build sees GLM and nothing else of /usr.
+glm_prefix=$out/glm
+if [ ! -f "$glm_prefix/share/cmake/glm/glmConfig.cmake" ]; then
+  mkdir -p "$glm_prefix/include" "$glm_prefix/share/cmake"
+  ln -sfn /usr/include/glm "$glm_prefix/include/glm"
+  cp -r /usr/share/cmake/glm "$glm_prefix/share/cmake/"
+fi
+
+# The viewer, the ordinary MinGW way: a toolchain file, freeglut and GLM
+# found by CMake, no tests; linked statically, so no DLL goes beside it.
+cmake -S . -B "$out/viewer" \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+  -DFreeGLUT_DIR="$fg_prefix/lib/cmake/FreeGLUT" -Dglm_DIR="$glm_prefix/share/cmake/glm" \
+  -DBUILD_TESTING=OFF -DCMAKE_EXE_LINKER_FLAGS="-static -static-libgcc -static-libstdc++" >/dev/null
+cmake --build "$out/viewer" -j2 --target scene-viewer >/dev/null
+exe=$out/viewer/scene-viewer.exe
+dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' | sort -u)
+echo "test-windows: scene-viewer.exe imports" $dlls
+for dll in $dlls; do
+  case "${dll,,}" in
+    kernel32.dll | user32.dll | gdi32.dll | opengl32.dll | glu32.dll | winmm.dll | msvcrt.dll | advapi32.dll | shell32.dll) ;;
+    api-ms-win-crt-*) ;;
+    *) echo "test-windows: scene-viewer.exe needs $dll, which Windows does not have" >&2; exit 1 ;;
+  esac
+done
+
+# The native viewer and the check program, from the normal build.
+native=${NATIVE_BUILD:-build}
+TARGETS="scene-viewer wine_check" scripts/build.sh "$native"
+
+# A Wine prefix of its own, made once; no display needed for that.
+export WINEPREFIX=$out/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "test-windows: making a Wine prefix in $WINEPREFIX"
+  env -u DISPLAY wineboot -i >/dev/null 2>&1
+  wineserver -w
+fi
+
+echo "test-windows: running scene-viewer.exe under Wine beside $native/scene-viewer"
+status=0
+(cd "$out" && WINE_VIEWER_EXE="$exe" WINE="$(command -v wine)" "$root/$native/tests/windows/wine_check") || status=$?
+wineserver -k 2>/dev/null || true
+exit $status

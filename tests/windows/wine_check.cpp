@@ -1,0 +1,210 @@
+// The viewer built for Windows, run under Wine, held against the native
+// viewer: both on one private Xvfb, side by side, driven by the same real
+// input (XTEST). After each step the scene above the panel's strip must be
+// the same picture in both. Wine 8 does not show what OpenGL draws in a
+// child window, so the panel's own pixels are not compared; what the panel
+// does shows in the scene.
+//
+// Run by scripts/test-windows.sh, which sets
+//   WINE_VIEWER_EXE  the cross-built scene-viewer.exe (absolute path)
+//   WINE             the wine program (default: wine on PATH)
+// and WINEPREFIX, WINEDEBUG and WINEDLLOVERRIDES for Wine itself.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/scene_model.h"
+#include "common/viewer_session.h"
+#include "xharness.h"
+
+#include <X11/Xlib.h>  // after the others: its None and Bool macros break GoogleTest
+
+namespace {
+
+// The panel's controls, in the panel's pixels: the ball's square spans
+// x 7..57, y 6..56, the zoom's x 65..115; (300, 40) is panel background.
+constexpr int ball_x = 32, ball_y = 31;
+constexpr int zoom_x = 90, zoom_y = 31;
+constexpr int empty_x = 300, empty_y = 40;
+
+// The two windows do not overlap: the Windows viewer opens at about
+// (200, 200), so the native one is moved to the right of it.
+constexpr int native_left = 740, native_top = 200;
+
+std::string env_or(const char *name, const std::string &fallback) {
+  const char *v = std::getenv(name);
+  return v && *v ? v : fallback;
+}
+
+// How Windows names a program given by its Linux path under Wine: on drive
+// Z:, which is the root directory, with backslashes.
+std::string windows_path(const std::string &linux_path) {
+  std::string out = "Z:" + linux_path;
+  for (char &c : out)
+    if (c == '/') c = '\\';
+  return out;
+}
+
+// One viewer's window, whichever program drew it.
+struct viewer_window {
+  Display *dpy;
+  Window w;
+
+  xharness::Rect rect() const { return xharness::window_rect(dpy, w); }
+  int panel_root_x(int x) const { return rect().x + x; }
+  int panel_root_y(int y) const { const xharness::Rect r = rect(); return r.y + r.h - scene_model::panel_height + y; }
+  xharness::Image scene(double timeout_s = 10.0) const {
+    const xharness::Rect r = rect();
+    return xharness::capture_stable(dpy, w, xharness::Rect{0, 0, r.w, r.h - scene_model::panel_height}, timeout_s);
+  }
+
+  // Presses at a panel point, moves by (dx, dy) in steps and lets go at rest,
+  // so the ball does not keep spinning.
+  void drag_in_panel(int x, int y, int dx, int dy, const std::vector<KeySym> &modifiers = {}) const {
+    for (KeySym m : modifiers) xharness::key(dpy, m, true);
+    xharness::move_to(dpy, panel_root_x(x), panel_root_y(y));
+    xharness::button(dpy, 1, true);
+    const int steps = 10;
+    for (int i = 1; i <= steps; ++i) {
+      xharness::sleep_s(0.01);
+      xharness::move_to(dpy, panel_root_x(x + dx * i / steps), panel_root_y(y + dy * i / steps));
+    }
+    xharness::sleep_s(0.3);
+    xharness::button(dpy, 1, false);
+    for (KeySym m : modifiers) xharness::key(dpy, m, false);
+  }
+
+  // Keys go to the window under the pointer (no window manager). A click on
+  // the panel's background first leaves no control active.
+  void keys_in_panel(bool click_first, const std::vector<std::pair<KeySym, std::vector<KeySym>>> &keys) const {
+    xharness::move_to(dpy, panel_root_x(empty_x), panel_root_y(empty_y));
+    if (click_first) xharness::click(dpy, panel_root_x(empty_x), panel_root_y(empty_y));
+    for (const auto &[sym, modifiers] : keys) xharness::tap_key(dpy, sym, modifiers);
+  }
+};
+
+bool same_size_and_close(const xharness::Image &a, const xharness::Image &b, int max_pixels) {
+  const xharness::Diff d = xharness::compare(a, b, 2);
+  return d.same_size && d.differing_pixels <= max_pixels;
+}
+
+class WineCheck : public ::testing::Test {
+ protected:
+  // Waits for the native picture to leave `before` (every step below changes
+  // the scene) and then for the Windows one to equal it.
+  void expect_same_scene(const std::string &step, int max_pixels = 8) {
+    SCOPED_TRACE(step);
+    xharness::Image seen_native = native_side().scene();
+    EXPECT_TRUE(xharness::wait_until(
+        [&] {
+          seen_native = native_side().scene();
+          return !same_size_and_close(seen_native, before_, 50);
+        },
+        10.0))
+        << "the native viewer's scene did not change";
+    xharness::Image seen_wine;
+    const bool same = xharness::wait_until(
+        [&] {
+          seen_wine = wine_side().scene();
+          return same_size_and_close(seen_wine, seen_native, max_pixels);
+        },
+        20.0, 0.1);
+    if (!same) {
+      EXPECT_TRUE(same_picture(seen_wine, seen_native, "wine_check-" + step, max_pixels));
+    }
+    before_ = seen_native;
+  }
+
+  viewer_window native_side() const { return {dpy(), native_->window()}; }
+  viewer_window wine_side() const { return {dpy(), wine_window_}; }
+  Display *dpy() const { return viewer_server().display(); }
+
+  std::unique_ptr<viewer_session> native_;
+  std::unique_ptr<xharness::Process> wine_;
+  Window wine_window_ = 0;
+  xharness::Image before_;
+};
+
+TEST_F(WineCheck, SceneFollowsTheSameInputAsTheNativeViewer) {
+  const std::string exe = env_or("WINE_VIEWER_EXE", "");
+  ASSERT_FALSE(exe.empty()) << "set WINE_VIEWER_EXE to the cross-built scene-viewer.exe";
+  ASSERT_EQ(exe.front(), '/') << "WINE_VIEWER_EXE must be an absolute path";
+  const std::string wine = env_or("WINE", "/usr/bin/wine");
+
+  native_ = std::make_unique<viewer_session>();
+  XMoveWindow(dpy(), native_->window(), native_left, native_top);
+  XSync(dpy(), False);
+  ASSERT_TRUE(xharness::wait_until([&] { return native_side().rect().x == native_left; }, 10.0));
+
+  wine_ = std::make_unique<xharness::Process>(wine, std::vector<std::string>{wine, exe}, viewer_server().name());
+  const std::string title = windows_path(exe);
+  wine_window_ = xharness::find_window_by_name(dpy(), title, 90.0);
+  ASSERT_NE(wine_window_, 0u) << "no window titled " << title << " (the title is the program's path as "
+                              << "Windows gives it)\n" << wine_->output();
+  EXPECT_EQ(xharness::window_title(dpy(), wine_window_), title);
+  ASSERT_LE(wine_side().rect().x + wine_side().rect().w, native_left) << "the two windows overlap";
+
+  {
+    SCOPED_TRACE("default picture");
+    const xharness::Image native = native_side().scene();
+    xharness::Image seen;
+    const bool same = xharness::wait_until(
+        [&] {
+          seen = wine_side().scene(30.0);
+          return same_size_and_close(seen, native, 8);
+        },
+        60.0, 0.2);
+    if (!same) {
+      EXPECT_TRUE(same_picture(seen, native, "wine_check-default", 8));
+    }
+    before_ = native;
+  }
+
+  for (const viewer_window &v : {native_side(), wine_side()}) v.drag_in_panel(zoom_x, zoom_y, 0, -100);
+  expect_same_scene("zoom-up");
+
+  for (const viewer_window &v : {native_side(), wine_side()}) v.drag_in_panel(zoom_x, zoom_y, 0, -100, {XK_Shift_L});
+  expect_same_scene("shift-zoom-up");
+  for (const viewer_window &v : {native_side(), wine_side()}) v.drag_in_panel(zoom_x, zoom_y, 0, 100, {XK_Shift_L});
+  expect_same_scene("shift-zoom-down");
+
+  // Straight through the ball's middle: every turn is about one axis, so
+  // how the window system groups the motion does not change the result.
+  for (const viewer_window &v : {native_side(), wine_side()}) v.drag_in_panel(ball_x - 15, ball_y, 30, 0);
+  expect_same_scene("ball-drag", turned_scene_tolerance);
+
+  // From no active control: Tab makes the ball active, Right turns it.
+  for (const viewer_window &v : {native_side(), wine_side()}) v.keys_in_panel(true, {{XK_Tab, {}}, {XK_Right, {}}});
+  expect_same_scene("tab-right", turned_scene_tolerance);
+  // Shift-Tab twice goes back past "no control" to the zoom; Up pushes the
+  // scene away.
+  for (const viewer_window &v : {native_side(), wine_side()})
+    v.keys_in_panel(false, {{XK_Tab, {XK_Shift_L}}, {XK_Tab, {XK_Shift_L}}, {XK_Up, {}}});
+  expect_same_scene("shift-tab-up", turned_scene_tolerance);
+
+  native_->resize(460, 430);
+  xharness::resize(dpy(), wine_window_, 460, 430);
+  EXPECT_TRUE(xharness::wait_until(
+      [&] {
+        const xharness::Rect r = wine_side().rect();
+        return r.w == 460 && r.h == 430;
+      },
+      10.0));
+  expect_same_scene("resize", turned_scene_tolerance);
+
+  for (const viewer_window &v : {native_side(), wine_side()}) {
+    const xharness::Rect r = v.rect();
+    xharness::move_to(dpy(), r.x + r.w / 2, r.y + r.h / 4);
+    xharness::tap_key(dpy(), XK_Escape);
+  }
+  EXPECT_EQ(native_->process().wait_exit(10.0), std::optional<int>(0));
+  const std::optional<int> status = wine_->wait_exit(30.0);
+  EXPECT_EQ(status, std::optional<int>(0)) << wine_->output();
+}
+
+}  // namespace
