@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: once as built, then again built with
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# Builds everything and runs every test: once as built (with the check of the
+# build without tests and of its install, scripts/test-install.sh), then again
+# built with AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 
 scripts/build.sh build
 (cd build && ctest --output-on-failure --timeout 300)
+# The viewer built without the tests' packages, installed, and its picture.
+scripts/test-install.sh
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
