@@ -166,9 +166,7 @@ std::string artifact_path(const std::string &name)
 {
     const char *env = std::getenv("XHARNESS_ARTIFACTS");
     std::filesystem::path dir = env && *env ? env : "test-artifacts";
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    return (dir / name).string();
+    return std::filesystem::absolute(dir / name).string();
 }
 
 std::string save_on_failure(const Image &img, const std::string &name)
@@ -177,6 +175,8 @@ std::string save_on_failure(const Image &img, const std::string &name)
     if (std::filesystem::path(file).extension() != ".png")
         file += ".png";
     std::string path = artifact_path(file);
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     if (write_png(img, path))
         std::fprintf(stderr, "xharness: saved %s\n", path.c_str());
     else

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -172,9 +173,44 @@ struct Image {
 Image capture(Display *dpy, Window w, std::optional<Rect> sub = {});
 // Captures every ~80 ms until two consecutive pictures differ in at most
 // `max_pixels` pixels (channel tolerance 2), and returns the last one.
-// Throws if the picture does not settle within timeout_s.
+// Throws if the picture does not settle within timeout_s. It cannot tell a
+// window that holds still from one that has not been drawn yet: after
+// start-up, a resize or input use capture_settled.
 Image capture_stable(Display *dpy, Window w, std::optional<Rect> sub = {},
                      double timeout_s = 5.0, int max_pixels = 4);
+
+// Which windows have been drawn since the watch was made, from the server's
+// DAMAGE reports (on a connection of its own). Make one before what should
+// lead to new pictures (starting a program, a resize, input), then ask.
+class FrameWatch {
+public:
+    explicit FrameWatch(Display *dpy);
+    ~FrameWatch();
+    FrameWatch(FrameWatch &&) noexcept;
+    FrameWatch &operator=(FrameWatch &&) noexcept;
+
+    // `w` and those of its viewable subwindows (all levels) that show inside
+    // `sub` (relative to w; all of w when not given) which have not been
+    // drawn since the watch began. A window counts as drawn once what shows
+    // of it, less its subwindows, has been drawn all over since the watch
+    // began and since it (or one of its subwindows) last moved or changed
+    // size, or was made. An unmapped `w` is undrawn.
+    std::vector<Window> undrawn(Window w, std::optional<Rect> sub = {});
+    bool drawn(Window w, std::optional<Rect> sub = {});
+    bool wait_drawn(Window w, double timeout_s, std::optional<Rect> sub = {});
+
+    struct State;
+
+private:
+    std::unique_ptr<State> state_;
+};
+
+// The picture once `w` and its subwindows showing in `sub` have been drawn
+// since `watch` began (see FrameWatch::undrawn) and then two captures ~80 ms
+// apart agree (as capture_stable). Throws if that does not happen within
+// timeout_s, saying which window was not drawn.
+Image capture_settled(Display *dpy, Window w, FrameWatch &watch, std::optional<Rect> sub = {},
+                      double timeout_s = 10.0, int max_pixels = 4);
 
 bool write_png(const Image &img, const std::string &path);  // RGB8
 Image read_png(const std::string &path);                    // throws on failure
@@ -199,10 +235,13 @@ std::optional<Rect> bounding_box(const Image &img, const PixelTest &test,
 
 // ------------------------------------------------------------ artefacts
 
-// $XHARNESS_ARTIFACTS/name (default ./test-artifacts/name); makes the folder.
+// $XHARNESS_ARTIFACTS/name (default test-artifacts/name in the working
+// folder, which ctest makes the test's build folder), as an absolute path.
+// Makes no folder: nothing is left behind unless a test fails.
 std::string artifact_path(const std::string &name);
-// Writes img as artifact `name` (".png" added if missing), says where on
-// stderr and returns the path. Meant for a test that has just failed.
+// Writes img as artifact `name` (".png" added if missing), making the folder
+// if need be, says where on stderr and returns the path. Meant for a test
+// that has just failed.
 std::string save_on_failure(const Image &img, const std::string &name);
 
 // ---------------------------------------------------------------- input

@@ -33,6 +33,7 @@ protected:
     // Starts the fixture and returns its window, 0 if none appeared.
     Window start(const std::string &argv0 = "xharness-fixture")
     {
+        watch = std::make_unique<FrameWatch>(dpy());
         proc = std::make_unique<Process>(XHARNESS_FIXTURE, std::vector<std::string>{argv0}, server->name());
         return find_window_by_pid(dpy(), proc->pid(), 10);
     }
@@ -43,6 +44,7 @@ protected:
     }
 
     static Xvfb *server;
+    std::unique_ptr<FrameWatch> watch;  // made before the fixture starts
     std::unique_ptr<Process> proc;
 };
 
@@ -71,7 +73,7 @@ TEST_F(FixtureWindow, IsFoundInspectedCapturedAndClosedByEscape)
     EXPECT_EQ(to_string(children[0].rect), "200x40+0+110");
     EXPECT_TRUE(children[0].viewable);
 
-    Image shot = capture_stable(dpy(), w);
+    Image shot = capture_settled(dpy(), w, *watch);
     ASSERT_EQ(shot.width, 200);
     ASSERT_EQ(shot.height, 150);
     EXPECT_EQ(to_string(shot.at(5, 5)), to_string(background));
@@ -128,6 +130,79 @@ TEST_F(FixtureWindow, ReportsExitCodesAndSignals)
     EXPECT_EQ(proc->wait_exit(5), std::optional<int>(128 + SIGTERM));
 }
 
+// A window that draws nothing for a while after it maps, then fills itself
+// with one colour. Until then it shows the black of the screen behind it,
+// which holds still: the two-captures rule alone takes that for the picture.
+class LateWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server = new Xvfb(); }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+
+    Display *dpy() const { return server->display(); }
+
+    // Starts the fixture (drawing after `delay`, or on the key 'd' when
+    // empty) and returns its window, 0 if none appeared.
+    Window start(const std::string &delay = {})
+    {
+        std::vector<std::string> argv{"xharness-fixture-late"};
+        if (!delay.empty())
+            argv.push_back(delay);
+        proc = std::make_unique<Process>(XHARNESS_FIXTURE_LATE, argv, server->name());
+        return find_window_by_pid(dpy(), proc->pid(), 10);
+    }
+
+    static Xvfb *server;
+    std::unique_ptr<Process> proc;
+};
+
+Xvfb *LateWindow::server = nullptr;
+
+const Rgb late_colour{200, 40, 120};
+const Rgb black{0, 0, 0};
+
+int pixels_of(const Image &img, Rgb c) { return count_pixels(img, near_colour(c, 2)); }
+
+TEST_F(LateWindow, IsTakenOnlyOnceDrawnAfterStartUp)
+{
+    FrameWatch watch(dpy());  // before the program starts
+    Window w = start("1.5");
+    ASSERT_NE(w, 0u) << proc->output();
+    const Image shot = capture_settled(dpy(), w, watch);
+    EXPECT_EQ(pixels_of(shot, late_colour), 160 * 120);
+    if (::testing::Test::HasFailure())
+        save_on_failure(shot, "selftest-late-start");
+}
+
+TEST_F(LateWindow, IsTakenOnlyOnceDrawnAfterInput)
+{
+    Window w = start();  // draws on 'd' only
+    ASSERT_NE(w, 0u) << proc->output();
+    // The fault this guards against: the undrawn window holds still, so a
+    // capture that only waits for two equal pictures returns it black.
+    const Image stable = capture_stable(dpy(), w);
+    EXPECT_EQ(pixels_of(stable, black), 160 * 120);
+    EXPECT_EQ(pixels_of(stable, late_colour), 0);
+    FrameWatch since_start(dpy());
+    EXPECT_THROW(capture_settled(dpy(), w, since_start, {}, 0.5), std::runtime_error)
+        << "a window never drawn must not count as settled";
+
+    FrameWatch watch(dpy());
+    move_to(dpy(), 40 + 80, 40 + 60);
+    tap_key(dpy(), XK_d);
+    const Image shot = capture_settled(dpy(), w, watch);
+    EXPECT_EQ(pixels_of(shot, late_colour), 160 * 120);
+    if (::testing::Test::HasFailure()) {
+        save_on_failure(stable, "selftest-late-stable");
+        save_on_failure(shot, "selftest-late-settled");
+    }
+    tap_key(dpy(), XK_Escape);
+    EXPECT_EQ(proc->wait_exit(5), std::optional<int>(0)) << proc->output();
+}
+
 TEST(Process, WithoutDisplayFailsAndSaysWhy)
 {
     Process p(XHARNESS_FIXTURE, {"fixture-without-display"}, std::nullopt);
@@ -150,7 +225,8 @@ TEST(Images, RoundTripThroughPngAndCompareWithTolerance)
     setenv("XHARNESS_ARTIFACTS", dir.c_str(), 1);
     std::string path = artifact_path("round-trip.png");
     EXPECT_EQ(path, (dir / "round-trip.png").string());
-    ASSERT_TRUE(write_png(a, path));
+    EXPECT_FALSE(std::filesystem::exists(dir)) << "the folder is made only for an artefact";
+    EXPECT_EQ(save_on_failure(a, "round-trip"), path);
     Image b = read_png(path);
     std::filesystem::remove_all(dir);
     unsetenv("XHARNESS_ARTIFACTS");

@@ -1,0 +1,280 @@
+// Which windows have been drawn since a moment, told by the server's DAMAGE
+// reports, and captures taken only once a window has been drawn.
+//
+// The watch follows the whole screen from the moment it is made: one damage
+// object on the root window reports every rectangle drawn anywhere, in
+// screen coordinates, and SubstructureNotify on every window it knows tells
+// when a window is made, mapped, moved or resized. Both come in one stream,
+// in the order the server produced them, so each drawing can be placed
+// before or after each change.
+//
+// A window's subwindows can be made, and even drawn, before the watch has
+// heard of their parent (a program makes its subwindows right after its
+// top-level window), so their early changes go unseen. What makes up for
+// that: a rectangle counts for a window only if it lies inside the window as
+// it is now and clear of its subwindows as they are now, and the window
+// counts as drawn only once such rectangles cover all of it. A subwindow
+// drawn at an earlier, smaller size does not cover its present size, and the
+// parent's drawings from before a subwindow moved over them run into it.
+#include "xharness.h"
+#include "xharness_error_trap.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <map>
+#include <stdexcept>
+
+namespace xharness {
+
+struct FrameWatch::State {
+    Display *dpy = nullptr;
+    int damage_event = 0;
+    Damage damage = 0;
+    long events = 0;  // events taken in so far; a change or a drawing is known by its count
+    std::map<Window, long> changed;  // the count at a window's latest change (none: before the watch)
+    std::map<std::array<int, 4>, long> drawn;  // rectangles drawn (x, y, w, h on screen), latest count
+
+    // Selects the structure events of `w`'s subwindows, and of theirs.
+    void follow(Window w)
+    {
+        XSelectInput(dpy, w, SubstructureNotifyMask);
+        Window root, parent, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(dpy, w, &root, &parent, &children, &count))
+            return;
+        for (unsigned i = 0; i < count; ++i) {
+            changed[children[i]] = events;
+            follow(children[i]);
+        }
+        if (children)
+            XFree(children);
+    }
+
+    void take(const XEvent &ev)
+    {
+        ++events;
+        if (ev.type == damage_event + XDamageNotify) {
+            const XRectangle &r = reinterpret_cast<const XDamageNotifyEvent &>(ev).area;
+            drawn[{r.x, r.y, r.width, r.height}] = events;
+            return;
+        }
+        // For these events xany.window is the parent whose subwindow changed.
+        const Window parent = ev.xany.window;
+        switch (ev.type) {
+        case CreateNotify:
+            changed[ev.xcreatewindow.window] = events;
+            follow(ev.xcreatewindow.window);
+            break;
+        case MapNotify:  // covers part of the parent: what it drew elsewhere still counts
+            changed[ev.xmap.window] = events;
+            break;
+        case ConfigureNotify:
+            changed[ev.xconfigure.window] = changed[parent] = events;
+            break;
+        case UnmapNotify:
+            changed[ev.xunmap.window] = changed[parent] = events;
+            break;
+        case DestroyNotify:
+            changed.erase(ev.xdestroywindow.window);
+            changed[parent] = events;
+            break;
+        case ReparentNotify:
+            changed[ev.xreparent.window] = changed[parent] = events;
+            break;
+        default:
+            break;
+        }
+    }
+
+    // Takes in everything the server has sent up to now.
+    void catch_up()
+    {
+        ErrorTrap trap(dpy);  // windows vanish at any time; follow() may miss them
+        XSync(dpy, False);
+        for (int n = XEventsQueued(dpy, QueuedAlready); n > 0; --n) {
+            XEvent ev;
+            XNextEvent(dpy, &ev);
+            take(ev);
+        }
+    }
+};
+
+namespace {
+
+Rect intersect(Rect a, Rect b)
+{
+    int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+bool inside(Rect a, Rect b) { return a.x >= b.x && a.y >= b.y && a.x + a.w <= b.x + b.w && a.y + a.h <= b.y + b.h; }
+bool empty(Rect r) { return r.w <= 0 || r.h <= 0; }
+
+void add(Region region, Rect r)
+{
+    if (empty(r))
+        return;
+    XRectangle x{short(r.x), short(r.y), (unsigned short)r.w, (unsigned short)r.h};
+    XUnionRectWithRegion(&x, region, region);
+}
+
+// A window as it stands: where it lies on screen and the part of that
+// which shows (clipped by its ancestors and the screen).
+struct Placed {
+    Window window;
+    Rect at, shown;
+};
+
+}  // namespace
+
+FrameWatch::FrameWatch(Display *dpy) : state_(std::make_unique<State>())
+{
+    const char *name = DisplayString(dpy);
+    state_->dpy = XOpenDisplay(name);
+    if (!state_->dpy)
+        throw std::runtime_error(std::string("FrameWatch: cannot connect to ") + name);
+    int error_base = 0;
+    if (!XDamageQueryExtension(state_->dpy, &state_->damage_event, &error_base)) {
+        XCloseDisplay(state_->dpy);
+        throw std::runtime_error("FrameWatch: the server has no DAMAGE extension");
+    }
+    ErrorTrap trap(state_->dpy);
+    const Window root = DefaultRootWindow(state_->dpy);
+    state_->damage = XDamageCreate(state_->dpy, root, XDamageReportRawRectangles);
+    state_->follow(root);
+    XSync(state_->dpy, False);
+}
+
+FrameWatch::~FrameWatch()
+{
+    if (state_ && state_->dpy) {
+        XDamageDestroy(state_->dpy, state_->damage);
+        XCloseDisplay(state_->dpy);
+    }
+}
+
+FrameWatch::FrameWatch(FrameWatch &&) noexcept = default;
+FrameWatch &FrameWatch::operator=(FrameWatch &&other) noexcept
+{
+    if (this != &other) {
+        FrameWatch gone(std::move(*this));
+        state_ = std::move(other.state_);
+    }
+    return *this;
+}
+
+std::vector<Window> FrameWatch::undrawn(Window w, std::optional<Rect> sub)
+{
+    State &s = *state_;
+    s.catch_up();
+    Display *dpy = s.dpy;
+    ErrorTrap trap(dpy);
+    XWindowAttributes ra;
+    XGetWindowAttributes(dpy, DefaultRootWindow(dpy), &ra);
+    const Rect screen{0, 0, ra.width, ra.height};
+
+    const Rect at = window_rect(dpy, w);
+    XWindowAttributes wa;
+    if (!XGetWindowAttributes(dpy, w, &wa) || wa.map_state != IsViewable)
+        return {w};
+    Rect area = intersect(at, screen);
+    if (sub)
+        area = intersect(area, {at.x + sub->x, at.y + sub->y, sub->w, sub->h});
+
+    std::vector<Window> out;
+    std::vector<Placed> todo{{w, at, intersect(at, screen)}};
+    while (!todo.empty()) {
+        const Placed p = todo.back();
+        todo.pop_back();
+        std::vector<Placed> kids;
+        for (const ChildWindow &c : child_windows(dpy, p.window)) {
+            if (!c.viewable)
+                continue;
+            const Rect kat{p.at.x + c.rect.x, p.at.y + c.rect.y, c.rect.w, c.rect.h};
+            kids.push_back({c.window, kat, intersect(kat, p.shown)});
+        }
+        // What must have been drawn: the part of the window that shows in
+        // the area and is not covered by its subwindows.
+        Region need = XCreateRegion(), done = XCreateRegion();
+        add(need, intersect(p.shown, area));
+        for (const Placed &k : kids) {
+            Region kid = XCreateRegion();
+            add(kid, k.shown);
+            XSubtractRegion(need, kid, need);
+            XDestroyRegion(kid);
+        }
+        const auto since = s.changed.find(p.window);
+        const long after = since == s.changed.end() ? 0 : since->second;
+        for (const auto &[key, count] : s.drawn) {
+            const Rect r{key[0], key[1], key[2], key[3]};
+            if (count <= after || !inside(r, p.shown))
+                continue;
+            if (std::any_of(kids.begin(), kids.end(), [&](const Placed &k) { return !empty(intersect(r, k.shown)); }))
+                continue;
+            add(done, r);
+        }
+        XSubtractRegion(need, done, need);
+        if (!XEmptyRegion(need))
+            out.push_back(p.window);
+        XDestroyRegion(need);
+        XDestroyRegion(done);
+        for (const Placed &k : kids)
+            if (!empty(intersect(k.shown, area)))
+                todo.push_back(k);
+    }
+    return out;
+}
+
+bool FrameWatch::drawn(Window w, std::optional<Rect> sub) { return undrawn(w, sub).empty(); }
+
+bool FrameWatch::wait_drawn(Window w, double timeout_s, std::optional<Rect> sub)
+{
+    return wait_until([&] { return drawn(w, sub); }, timeout_s, 0.005);
+}
+
+Image capture_settled(Display *dpy, Window w, FrameWatch &watch, std::optional<Rect> sub, double timeout_s,
+                      int max_pixels)
+{
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double>(timeout_s));
+    std::optional<Image> last;
+    std::vector<Window> undrawn;
+    Diff d;
+    for (;;) {
+        undrawn = watch.undrawn(w, sub);
+        if (!undrawn.empty()) {
+            last.reset();
+        } else {
+            Image now = capture(dpy, w, sub);
+            if (last) {
+                d = compare(*last, now, 2);
+                if (d.same_size && d.differing_pixels <= max_pixels)
+                    return now;
+            }
+            last = std::move(now);
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            break;
+        sleep_s(last ? 0.08 : 0.005);
+    }
+    std::string why;
+    if (!undrawn.empty()) {
+        why = "not drawn since the watch began:";
+        for (Window u : undrawn)
+            why += " " + std::to_string(u) + (u == w ? " (itself)" : "");
+    } else {
+        why = "still changing (" +
+              (d.same_size ? std::to_string(d.differing_pixels) + " pixels differ" : std::string("size changes")) + ")";
+    }
+    throw std::runtime_error("capture_settled: window " + std::to_string(w) + " after " + std::to_string(timeout_s) +
+                             " s: " + why);
+}
+
+}  // namespace xharness
