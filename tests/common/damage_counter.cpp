@@ -45,3 +45,10 @@ int damage_counter::count_for(double seconds) {
   }
   return n + drain();
 }
+
+int damage_counter::count_until(int at_least, double timeout_s) {
+  drain();
+  int n = 0;
+  xharness::wait_until([&] { return (n += drain()) >= at_least; }, timeout_s, 0.005);
+  return n;
+}

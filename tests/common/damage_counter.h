@@ -18,6 +18,9 @@ class damage_counter {
   // Damage reports that arrive within the next `seconds`; reports from
   // before the call are dropped.
   int count_for(double seconds);
+  // Damage reports from now on until there are `at_least` of them or
+  // timeout_s has passed; returns how many came.
+  int count_until(int at_least, double timeout_s);
 
  private:
   int drain();

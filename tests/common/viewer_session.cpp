@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 
 #include "scene_model.h"
@@ -30,7 +31,8 @@ std::string exact(float f) {
 }  // namespace
 
 viewer_session::viewer_session(const std::string &argv0, const std::vector<std::string> &args)
-    : app_(VIEWER_EXE,
+    : since_(viewer_server().display()),
+      app_(VIEWER_EXE,
            [&] {
              std::vector<std::string> argv{argv0.empty() ? std::string(VIEWER_EXE) : argv0};
              argv.insert(argv.end(), args.begin(), args.end());
@@ -67,17 +69,31 @@ xharness::Rect viewer_session::panel_rect() const {
 int viewer_session::panel_root_x(int x) const { return rect().x + panel_rect().x + x; }
 int viewer_session::panel_root_y(int y) const { return rect().y + panel_rect().y + y; }
 
-xharness::Image viewer_session::picture(double timeout_s) const {
-  return xharness::capture_stable(dpy(), window_, {}, timeout_s);
+xharness::Image viewer_session::picture(double timeout_s) const { return picture(since_, timeout_s); }
+
+xharness::Image viewer_session::picture(xharness::FrameWatch &since, double timeout_s) const {
+  return xharness::capture_settled(dpy(), window_, since, {}, timeout_s);
 }
 
 xharness::Image viewer_session::scene_area(double timeout_s) const {
   const xharness::Rect r = rect();
   const int h = std::max(0, r.h - scene_model::panel_height);
-  return xharness::capture_stable(dpy(), window_, xharness::Rect{0, 0, r.w, h}, timeout_s);
+  xharness::FrameWatch now = watch();
+  return xharness::capture_settled(dpy(), window_, now, xharness::Rect{0, 0, r.w, h}, timeout_s);
+}
+
+bool viewer_session::wait_frames(int frames, double timeout_s) const {
+  const xharness::Rect r = rect();
+  const xharness::Rect scene{0, 0, r.w, std::max(1, r.h - scene_model::panel_height)};
+  for (int i = 0; i < frames; ++i) {
+    xharness::FrameWatch next = watch();
+    if (!next.wait_drawn(window_, timeout_s, scene)) return false;
+  }
+  return true;
 }
 
 void viewer_session::resize(int width, int height) {
+  since_ = watch();
   xharness::resize(dpy(), window_, width, height);
   const bool settled = xharness::wait_until(
       [&] {
@@ -95,8 +111,10 @@ void viewer_session::resize(int width, int height) {
 xharness::Image reference_scene(int width, int height, float zoom,
                                 const std::vector<float> &rotation) {
   static int count = 0;
-  const std::string out = xharness::artifact_path("reference-" + std::to_string(getpid()) + "-" +
-                                                  std::to_string(count++) + ".png");
+  const std::string out = (std::filesystem::temp_directory_path() /
+                           ("scene-reference-" + std::to_string(getpid()) + "-" +
+                            std::to_string(count++) + ".png"))
+                              .string();
   std::vector<std::string> argv{REFERENCE_EXE, std::to_string(width), std::to_string(height),
                                 exact(zoom), out};
   for (float f : rotation) argv.push_back(exact(f));
@@ -104,7 +122,13 @@ xharness::Image reference_scene(int width, int height, float zoom,
   const auto status = ref.wait_exit(30.0);
   if (!status || *status != 0)
     throw std::runtime_error("scene-reference failed:\n" + ref.output());
-  xharness::Image img = xharness::read_png(out);
+  xharness::Image img;
+  try {
+    img = xharness::read_png(out);
+  } catch (...) {
+    unlink(out.c_str());
+    throw;
+  }
   unlink(out.c_str());
   const int h = std::max(0, height - scene_model::panel_height);
   return xharness::crop(img, {0, 0, width, h});

@@ -17,7 +17,8 @@ xharness::Xvfb &viewer_server();
 class viewer_session {
  public:
   // Starts the viewer with argv[0] = `argv0` (default: its path) plus `args`,
-  // and waits for its window and a settled first picture.
+  // and waits for its window, its docked panel and a first picture with both
+  // drawn since start-up.
   explicit viewer_session(const std::string &argv0 = {}, const std::vector<std::string> &args = {});
 
   Display *dpy() const { return viewer_server().display(); }
@@ -28,13 +29,27 @@ class viewer_session {
   Window panel() const;
   xharness::Rect panel_rect() const;
 
-  // The whole window once its picture has settled, and the part of it above
-  // the panel's strip.
+  // The whole window once the scene and the panel have both been drawn since
+  // start-up or the last resize() and the picture holds still.
   xharness::Image picture(double timeout_s = 10.0) const;
+  // The same, drawn since `since` began: make a watch() before input that
+  // must show in the panel.
+  xharness::Image picture(xharness::FrameWatch &since, double timeout_s = 10.0) const;
+  // The part above the panel's strip, once the scene has been drawn again
+  // since the call (it is drawn at every idle pass) and holds still: read
+  // what input must change first (memory()), then take this.
   xharness::Image scene_area(double timeout_s = 10.0) const;
 
+  // Starts noting which windows are drawn from now on.
+  xharness::FrameWatch watch() const { return xharness::FrameWatch(dpy()); }
+  // Waits until the scene has been drawn `frames` more times (each one
+  // begun after the last was seen), which takes at least one whole idle
+  // pass of the viewer's; false after timeout_s.
+  bool wait_frames(int frames = 2, double timeout_s = 10.0) const;
+
   // Resizes the window and waits until the program has caught up: the window
-  // has the size, the panel lies along its bottom edge and the picture settles.
+  // has the size, the panel lies along its bottom edge and both have been
+  // drawn since, and the picture holds still.
   void resize(int width, int height);
 
   // Root coordinates of a point given relative to the window or the panel.
@@ -50,6 +65,7 @@ class viewer_session {
   process_memory memory() const { return process_memory(app_.pid(), VIEWER_EXE); }
 
  private:
+  mutable xharness::FrameWatch since_;  // since start-up or the last resize()
   xharness::Process app_;
   Window window_ = 0;
 };
