@@ -10,16 +10,13 @@
 
 #include "common/ball_model.h"
 #include "common/damage_counter.h"
+#include "common/panel_geometry.h"
 #include "common/scene_model.h"
 #include "common/viewer_session.h"
 
 namespace {
 
-// Panel pixels (y down) of the two controls' square centres.
-constexpr int ball_x = 32, ball_y = 31;
-constexpr int zoom_x = 90, zoom_y = 31;
-// A spot of the panel that holds no control.
-constexpr int empty_x = 300, empty_y = 40;
+using namespace panel_geometry;
 
 const std::vector<float> identity = ball_model::as_floats(glm::dmat4(1.0));
 
@@ -81,40 +78,53 @@ std::vector<float> rotation_near(const viewer_session &v, const std::vector<floa
 // For input that must change nothing: time for it to arrive.
 void let_input_arrive() { xharness::sleep_s(0.3); }
 
-bool spinning(const viewer_session &v) {
-  let_input_arrive();
+// The ball turns by its spin step at every idle pass, and the scene is drawn
+// at every pass: across a few frames a spinning ball's matrix changes, a
+// ball at rest keeps its own.
+bool turns_across_frames(const viewer_session &v) {
   const std::vector<float> before = rotation_of(v);
-  xharness::sleep_s(0.3);
+  v.wait_frames(3);
   return rotation_of(v) != before;
 }
 
+// Keeps turning: moves on across frames, and again (a drag's last motions
+// reaching the viewer late move it only once).
+bool spinning(const viewer_session &v) {
+  const auto moves = [&] { return turns_across_frames(v); };
+  return xharness::wait_until(moves, 3.0) && moves() && moves();
+}
+
 bool stops_spinning(const viewer_session &v) {
-  return xharness::wait_until([&] { return !spinning(v); }, 3.0);
+  return xharness::wait_until([&] { return !turns_across_frames(v); }, 3.0);
 }
 
 TEST(Panel, DockedAlongTheBottomWithBothControlsAndNoSeparator) {
   viewer_session viewer;
-  EXPECT_EQ(viewer.panel_rect(), (xharness::Rect{0, 420, 500, 80}));
-  const xharness::Image panel = xharness::crop(viewer.picture(), {0, 420, 500, 80});
+  EXPECT_EQ(viewer.panel_rect(), (xharness::Rect{0, 500 - height, 500, height}));
+  const xharness::Image panel = xharness::crop(viewer.picture(), {0, 500 - height, 500, height});
   const xharness::Rgb background = panel.at(empty_x, empty_y);
   EXPECT_GT(background.r, 150) << "light grey expected, got " << xharness::to_string(background);
   const xharness::PixelTest differs = [&](xharness::Rgb c) { return c != background; };
   const xharness::PixelTest dark = [](xharness::Rgb c) { return std::max({c.r, c.g, c.b}) < 90; };
+  const auto rect = [](box b) { return xharness::Rect{b.x, b.y, b.w, b.h}; };
   struct area {
     const char *what;
-    xharness::Rect rect;
+    box where;
     const xharness::PixelTest &test;
     int min_pixels;
   } drawn[] = {
-      {"ball", {7, 6, 50, 50}, differs, 1000},
-      {"zoom control", {65, 6, 50, 50}, differs, 100},
-      {"Rotacao label", {6, 56, 52, 18}, dark, 20},
-      {"Zoom label", {65, 56, 50, 18}, dark, 15},
+      {"ball", ball_square, differs, 1000},
+      {"zoom control", zoom_square, differs, 100},
+      {"Rotacao label", ball_label, dark, 20},
+      {"Zoom label", zoom_label, dark, 15},
   };
-  for (const area &a : drawn) EXPECT_GE(xharness::count_pixels(panel, a.test, a.rect), a.min_pixels) << a.what;
+  for (const area &a : drawn)
+    EXPECT_GE(xharness::count_pixels(panel, a.test, rect(a.where)), a.min_pixels) << a.what;
   // Between the columns and right of the last control: only background.
-  EXPECT_EQ(xharness::count_pixels(panel, differs, xharness::Rect{59, 2, 5, 76}), 0);
-  EXPECT_EQ(xharness::count_pixels(panel, differs, xharness::Rect{122, 0, 378, 80}), 0);
+  EXPECT_EQ(xharness::count_pixels(panel, differs, rect(column_gap)), 0);
+  EXPECT_EQ(xharness::count_pixels(panel, differs,
+                                    xharness::Rect{packed_width + 1, 0, 500 - packed_width - 1, height}),
+            0);
   if (::testing::Test::HasFailure()) xharness::save_on_failure(panel, current_test_name());
 }
 
@@ -124,15 +134,16 @@ TEST(Panel, RedrawsOnlyWhenSomethingInItChanges) {
   damage_counter panel(viewer_server().name(), viewer.panel());
   damage_counter scene(viewer_server().name(), viewer.window());
   panel.count_for(0.3);  // whatever start-up left pending
-  EXPECT_GT(scene.count_for(0.5), 5) << "the scene should redraw all the time";
+  EXPECT_GT(scene.count_until(6, 10.0), 5) << "the scene should redraw all the time";
 
   // Hovering over the panel changes nothing in it.
   xharness::move_to(dpy, viewer.panel_root_x(empty_x), viewer.panel_root_y(empty_y));
   for (int i = 0; i < 10; ++i) xharness::move_to(dpy, viewer.panel_root_x(10 * i), viewer.panel_root_y(40));
   EXPECT_EQ(panel.count_for(1.0), 0) << "the panel was redrawn with nothing changed in it";
 
+  xharness::FrameWatch tab = viewer.watch();
   xharness::tap_key(dpy, XK_Tab);
-  EXPECT_GT(panel.count_for(0.5), 0) << "the new active control should be drawn";
+  EXPECT_TRUE(tab.wait_drawn(viewer.panel(), 10.0)) << "the new active control should be drawn";
 }
 
 struct zoom_case {
@@ -212,7 +223,7 @@ TEST(BallSpin, AFlickedBallKeepsTurningUntilPressedAgain) {
   // At a constant rate about the drag's axis: the scene keeps its size and
   // its origin stays put.
   const xharness::Image a = xharness::capture(viewer.dpy(), viewer.window());
-  xharness::sleep_s(0.2);
+  viewer.wait_frames(5);
   const xharness::Image b = xharness::capture(viewer.dpy(), viewer.window());
   EXPECT_GT(xharness::compare(a, b, 2).differing_pixels, 100) << "the picture should keep changing";
   EXPECT_LT(ball_model::rotation_error(rotation_of(viewer)), 1e-5);
@@ -239,6 +250,7 @@ TEST(BallSpin, SpaceStopsItAndABallLetGoAtRestDoesNotSpin) {
   EXPECT_TRUE(stops_spinning(viewer));
 
   drag_in_panel(viewer, ball_x, ball_y, straight(30, 0, 6), 0.005, 0.4);
+  let_input_arrive();  // the release, which must not start a spin
   EXPECT_TRUE(stops_spinning(viewer));
 }
 
@@ -255,10 +267,13 @@ TEST(PanelKeys, TabCyclesTheControlsAndArrowsNudgeTheActiveOne) {
   EXPECT_EQ(zoom_of(viewer), 0.0f);
   expect_rotation(rotation_of(viewer), identity);
 
+  xharness::FrameWatch tab = viewer.watch();
   xharness::tap_key(dpy, XK_Tab);  // the ball
-  const xharness::Image focused = viewer.picture();
-  EXPECT_GT(xharness::compare(xharness::crop(focused, {0, 476, 120, 24}),
-                              xharness::crop(before, {0, 476, 120, 24}), 2).differing_pixels, 10)
+  const xharness::Image focused = viewer.picture(tab);
+  const xharness::Rect labels{0, 500 - height + ball_label.y, packed_width - 1, height - ball_label.y};
+  EXPECT_GT(xharness::compare(xharness::crop(focused, labels), xharness::crop(before, labels), 2)
+                .differing_pixels,
+            10)
       << "the active control should show it";
   xharness::tap_key(dpy, XK_Right);
   const std::vector<float> turned = ball_model::as_floats(ball_model::turn_for_drag(6, 0));

@@ -4,6 +4,7 @@
 
 #include <X11/keysym.h>
 
+#include "common/panel_geometry.h"
 #include "common/scene_model.h"
 #include "common/viewer_session.h"
 
@@ -71,7 +72,8 @@ TEST_P(Resize, SceneFillsTheFreeAreaAndComesBackAfterwards) {
   // Docked along the new bottom edge, as wide as the window (or its two
   // controls, if wider), as high as before.
   EXPECT_EQ(viewer.panel_rect(),
-            (xharness::Rect{0, c.height - 80, std::max(c.width, 121), 80}));
+            (xharness::Rect{0, c.height - panel_geometry::height,
+                            std::max(c.width, panel_geometry::packed_width), panel_geometry::height}));
   // The free area's shape, or the last one while it has no height.
   const float aspect = viewer.memory().value("view_aspect");
   if (c.height > scene_model::panel_height) {

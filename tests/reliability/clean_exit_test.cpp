@@ -6,13 +6,12 @@
 
 #include <X11/keysym.h>
 
+#include "common/panel_geometry.h"
 #include "common/viewer_session.h"
 
 namespace {
 
-// Panel pixels of the controls' square centres.
-constexpr int ball_x = 32, ball_y = 31;
-constexpr int zoom_x = 90, zoom_y = 31;
+using namespace panel_geometry;
 
 TEST(CleanExit, EscAfterAFewSecondsOfUseEndsWithStatusZero) {
   viewer_session viewer;
@@ -22,16 +21,16 @@ TEST(CleanExit, EscAfterAFewSecondsOfUseEndsWithStatusZero) {
 
   xharness::drag(dpy, panel_x(ball_x), panel_y(ball_y), panel_x(ball_x + 30), panel_y(ball_y - 10),
                  6, 1, {}, 0.005);  // let go while moving: it spins
-  xharness::sleep_s(1.0);
+  xharness::sleep_s(1.0);  // a second of frames with it spinning
   xharness::drag(dpy, panel_x(zoom_x), panel_y(zoom_y), panel_x(zoom_x), panel_y(zoom_y - 50));
   xharness::drag(dpy, panel_x(zoom_x), panel_y(zoom_y), panel_x(zoom_x), panel_y(zoom_y + 20), 5, 1,
                  {XK_Shift_L});
-  xharness::move_to(dpy, panel_x(300), panel_y(40));
+  xharness::move_to(dpy, panel_x(empty_x), panel_y(empty_y));
   for (KeySym k : {XK_Tab, XK_Up, XK_Left, XK_space, XK_Tab, XK_Down, XK_Escape, XK_Tab})
     xharness::tap_key(dpy, k);
   viewer.resize(640, 300);
   viewer.resize(500, 500);
-  xharness::sleep_s(1.0);
+  xharness::sleep_s(1.0);  // and another of frames at rest
   ASSERT_TRUE(viewer.alive()) << viewer.process().output();
 
   xharness::move_to(dpy, viewer.root_x(250), viewer.root_y(100));

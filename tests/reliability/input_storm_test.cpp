@@ -15,18 +15,15 @@
 #include <set>
 #include <utility>
 
+#include "common/panel_geometry.h"
 #include "common/scene_model.h"
 #include "common/viewer_session.h"
 #include "reliability.h"
 
 namespace {
 
-// Panel pixels (y down) of the controls' square centres and of a spot with
-// no control.
-constexpr int ball_x = 32, ball_y = 31;
-constexpr int zoom_x = 90, zoom_y = 31;
-constexpr int empty_x = 300, empty_y = 40;
-constexpr int panel_h = scene_model::panel_height;
+using namespace panel_geometry;
+constexpr int panel_h = panel_geometry::height;
 constexpr int screen_w = 1280, screen_h = 1024;
 constexpr unsigned buttons = 7;  // left, middle, right, the wheel's four ways
 
@@ -226,7 +223,8 @@ TEST(InputStorm, LeavesTheViewerAliveSoundAndResponsive) {
   std::printf("events sent: %ld in %ld moves, clicks, drags and key strokes\n", events, actions);
   ASSERT_TRUE(viewer.alive()) << viewer.process().output();
 
-  // Stop any spin, then wait until the ball's matrix holds still.
+  // Stop any spin, then wait until the ball's matrix holds still across a
+  // few frames (it turns at every one while it spins).
   Display *dpy = viewer.dpy();
   xharness::click(dpy, viewer.panel_root_x(empty_x), viewer.panel_root_y(empty_y));
   const process_memory memory = viewer.memory();
@@ -234,7 +232,7 @@ TEST(InputStorm, LeavesTheViewerAliveSoundAndResponsive) {
   const bool still = xharness::wait_until(
       [&] {
         rotation = memory.floats("user_rotation", 16);
-        xharness::sleep_s(0.2);
+        viewer.wait_frames(3);
         return memory.floats("user_rotation", 16) == rotation;
       },
       10.0);

@@ -11,13 +11,14 @@
 #include <cmath>
 
 #include "common/ball_model.h"
+#include "common/panel_geometry.h"
 #include "common/viewer_session.h"
 #include "reliability.h"
 
 namespace {
 
-// Panel pixels of the ball's square centre.
-constexpr int ball_x = 32, ball_y = 31;
+using panel_geometry::ball_x;
+using panel_geometry::ball_y;
 
 glm::dmat4 as_matrix(const std::vector<float> &m) {
   glm::dmat4 out;
@@ -68,10 +69,17 @@ TEST(LongSpin, StaysAPureRotationAndKeepsTheSceneAsDrawnUntilPressed) {
               turned / step_angle, turned, step_angle, seconds_since(start), reads);
   ASSERT_GT(turned, 10 * step_angle) << "the ball did not spin";
 
-  // A press on the ball stops it.
+  // A press on the ball stops it: wait until its matrix holds across a few
+  // frames (a turn at every one while it spins), then make sure it stays.
   xharness::click(dpy, viewer.panel_root_x(ball_x), viewer.panel_root_y(ball_y));
-  xharness::sleep_s(0.2);
-  const std::vector<float> stopped = rotation();
+  std::vector<float> stopped;
+  xharness::wait_until(
+      [&] {
+        stopped = rotation();
+        viewer.wait_frames(3);
+        return rotation() == stopped;
+      },
+      10.0);
   xharness::sleep_s(0.5);
   EXPECT_EQ(rotation(), stopped) << "still turning after a press on the ball";
   EXPECT_EQ(reliability::rotation_fault(stopped), "");

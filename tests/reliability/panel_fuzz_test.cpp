@@ -13,6 +13,7 @@
 #include <cstring>
 #include <random>
 
+#include "common/panel_geometry.h"
 #include "core/panel.h"
 #include "reliability.h"
 
@@ -97,14 +98,14 @@ TEST(PanelFuzz, RandomEventsKeepTheLiveValuesSoundAndChangeThemOnlyAsAllowed) {
     const int kind = in.below(100);
     if (kind < 12) {
       what = "press";
-      const int centre_x = in.below(2) ? 32 : 90;
+      const int centre_x = in.below(2) ? panel_geometry::ball_x : panel_geometry::zoom_x;
       o = p.press(in.below(3) ? mouse_button::left : mouse_button::other,
-                  in.coordinate(centre_x), in.coordinate(31), in.mods());
+                  in.coordinate(centre_x), in.coordinate(panel_geometry::ball_y), in.mods());
     } else if (kind < 55) {
       what = "motion";
       ball_may = dragging && active == v.ball;
       zoom_may = dragging && active == v.translation;
-      o = p.motion(in.coordinate(60), in.coordinate(31), in.tick());
+      o = p.motion(in.coordinate(60), in.coordinate(panel_geometry::ball_y), in.tick());
     } else if (kind < 67) {
       what = "release";
       o = p.release(in.below(3) ? mouse_button::left : mouse_button::other, in.tick());

@@ -11,14 +11,15 @@
 #include <cmath>
 #include <random>
 
+#include "common/panel_geometry.h"
 #include "common/scene_model.h"
 #include "common/viewer_session.h"
 #include "reliability.h"
 
 namespace {
 
-constexpr int panel_h = scene_model::panel_height;
-constexpr int panel_content_w = 121;  // the two controls and their margins
+constexpr int panel_h = panel_geometry::height;
+constexpr int panel_content_w = panel_geometry::packed_width;
 
 struct size2 {
   int w, h;
