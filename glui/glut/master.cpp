@@ -201,8 +201,9 @@ GLUI *GLUI_Master_Object::create_glui_subwindow(int parent_window,
   state().panels.push_back(g);
 
   // The panel's window is opened once its controls are known, at its
-  // final size (see open_panel_window).
+  // final size: at the parent's next reshape(), else at the next idle pass.
   dock_panels(parent_window);
+  if (state().idle_set) glutIdleFunc(idle_handler);
   return g;
 }
 

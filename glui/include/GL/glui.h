@@ -13,6 +13,11 @@
 // live-variable syncing from the program back into the controls, callbacks
 // other than the optional per-control GLUI_CB. Unsupported placements and
 // translation types are refused with a message on stderr.
+//
+// A panel's GLUT subwindow is opened once its controls are known, complete
+// and at its final size: at the parent's next GLUI_Master.reshape() (call it
+// from the parent's reshape callback, or register that callback through
+// set_glutReshapeFunc), else at the toolkit's next idle pass.
 #ifndef GLUI_SUBSET_GLUI_H
 #define GLUI_SUBSET_GLUI_H
 
