@@ -12,7 +12,7 @@ deps=$root/../shared/deps
 freeglut=freeglut-3.8.0
 
 scripts/setup.sh
-packages=(g++-mingw-w64-x86-64 wine64 wine)
+packages=(g++-mingw-w64-x86-64 wine64 wine googletest)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -69,10 +69,6 @@ for dll in $dlls; do
   esac
 done
 
-# The native viewer and the check program, from the normal build.
-native=${NATIVE_BUILD:-build}
-TARGETS="scene-viewer wine_check" scripts/build.sh "$native"
-
 # A Wine prefix of its own, made once; no display needed for that.
 export WINEPREFIX=$out/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
@@ -80,6 +76,29 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   env -u DISPLAY wineboot -i >/dev/null 2>&1
   wineserver -w
 fi
+
+# The toolkit core's unit tests, cross-built with GoogleTest from Debian's
+# sources (built once; it needs the posix thread model of MinGW-w64's
+# compiler) and run under Wine.
+cross_posix=(-DCMAKE_SYSTEM_NAME=Windows -DCMAKE_C_COMPILER=x86_64-w64-mingw32-gcc-posix
+             -DCMAKE_CXX_COMPILER=x86_64-w64-mingw32-g++-posix -DCMAKE_BUILD_TYPE=Release)
+gtest_prefix=$out/googletest
+if [ ! -f "$gtest_prefix/lib/cmake/GTest/GTestConfig.cmake" ]; then
+  cmake -S /usr/src/googletest -B "$out/googletest-build" "${cross_posix[@]}" \
+    -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON -DCMAKE_INSTALL_PREFIX="$gtest_prefix" >/dev/null
+  cmake --build "$out/googletest-build" -j2 >/dev/null
+  cmake --install "$out/googletest-build" >/dev/null
+fi
+cmake -S tests/windows/core_tests -B "$out/core-tests" "${cross_posix[@]}" --no-warn-unused-cli \
+  -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" -Dglm_DIR="$glm_prefix/share/cmake/glm" \
+  -DCMAKE_EXE_LINKER_FLAGS=-static >/dev/null
+cmake --build "$out/core-tests" -j2 >/dev/null
+echo "test-windows: the toolkit core's unit tests under Wine"
+env -u DISPLAY wine "$out/core-tests/glui_core_test.exe" --gtest_brief=1
+
+# The native viewer and the check program, from the normal build.
+native=${NATIVE_BUILD:-build}
+TARGETS="scene-viewer wine_check" scripts/build.sh "$native"
 
 echo "test-windows: running scene-viewer.exe under Wine beside $native/scene-viewer"
 status=0
