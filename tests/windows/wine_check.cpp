@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/panel_geometry.h"
 #include "common/scene_model.h"
 #include "common/viewer_session.h"
 #include "xharness.h"
@@ -26,11 +27,8 @@
 
 namespace {
 
-// The panel's controls, in the panel's pixels: the ball's square spans
-// x 7..57, y 6..56, the zoom's x 65..115; (300, 40) is panel background.
-constexpr int ball_x = 32, ball_y = 31;
-constexpr int zoom_x = 90, zoom_y = 31;
-constexpr int empty_x = 300, empty_y = 40;
+using panel_geometry::ball_x, panel_geometry::ball_y, panel_geometry::zoom_x, panel_geometry::zoom_y,
+    panel_geometry::empty_x, panel_geometry::empty_y;
 
 // The two windows do not overlap: the Windows viewer opens at about
 // (200, 200), so the native one is moved to the right of it.
@@ -57,7 +55,10 @@ struct viewer_window {
 
   xharness::Rect rect() const { return xharness::window_rect(dpy, w); }
   int panel_root_x(int x) const { return rect().x + x; }
-  int panel_root_y(int y) const { const xharness::Rect r = rect(); return r.y + r.h - scene_model::panel_height + y; }
+  int panel_root_y(int y) const {
+    const xharness::Rect r = rect();
+    return r.y + r.h - scene_model::panel_height + y;
+  }
   xharness::Image scene(double timeout_s = 10.0) const {
     const xharness::Rect r = rect();
     return xharness::capture_stable(dpy, w, xharness::Rect{0, 0, r.w, r.h - scene_model::panel_height}, timeout_s);
