@@ -11,12 +11,15 @@
 #include <vector>
 
 #include "common/ball_model.h"
+#include "common/panel_geometry.h"
 #include "common/viewer_session.h"
 
 namespace {
 
-constexpr int zoom_x = 90, zoom_y = 31;    // centre of the zoom control's square
-constexpr int empty_x = 300, empty_y = 40;  // a spot of the panel with no control
+using panel_geometry::empty_x;
+using panel_geometry::empty_y;
+using panel_geometry::zoom_x;
+using panel_geometry::zoom_y;
 
 float zoom_of(const viewer_session &v) { return v.memory().floats("user_offset", 3)[2]; }
 

@@ -17,13 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "common/scene_model.h"
+#include "common/panel_geometry.h"
 #include "xharness.h"
 
 namespace {
 
-using scene_model::panel_height;
-constexpr int panel_content_w = 121;  // the two controls with their margins
+constexpr int panel_height = panel_geometry::height;
 
 enum class happened { panel_created, panel_configured, panel_mapped, window_configured,
                       scene_drawn, panel_drawn };
@@ -208,7 +207,7 @@ TEST(PanelWindow, FollowsAResizeWithinOneSceneFrame) {
   v.start();
   for (const size_case &s : sizes) {
     SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
-    const xharness::Rect expected{0, s.h - panel_height, std::max(s.w, panel_content_w), panel_height};
+    const xharness::Rect expected{0, s.h - panel_height, std::max(s.w, panel_geometry::packed_width), panel_height};
     v.resize(s.w, s.h);
     v.run_until(
         [&] {
