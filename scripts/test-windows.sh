@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The Windows check: cross-builds scene-viewer.exe with MinGW-w64 against a
-# static freeglut and Debian's GLM headers, then runs it under Wine beside the
+# static freeglut and Debian's GLM headers, runs the toolkit core's unit tests
+# cross-built the same way under Wine, then runs the viewer under Wine beside the
 # native viewer on one private Xvfb and holds the two against each other under
 # the same real input (build/tests/windows/wine_check). Everything it makes
-# stays in build-windows/; freeglut is built there once and reused.
+# stays in build-windows/ (a failing step saves its pictures in
+# build-windows/test-artifacts/); freeglut and GoogleTest are built there once
+# and reused.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -102,6 +105,7 @@ TARGETS="scene-viewer wine_check" scripts/build.sh "$native"
 
 echo "test-windows: running scene-viewer.exe under Wine beside $native/scene-viewer"
 status=0
+rm -rf "$out/test-artifacts"
 (cd "$out" && WINE_VIEWER_EXE="$exe" WINE="$(command -v wine)" "$root/$native/tests/windows/wine_check") || status=$?
 wineserver -k 2>/dev/null || true
 exit $status
