@@ -6,10 +6,6 @@
 #include <cstdio>
 #include <type_traits>
 
-#if __has_include(<GL/freeglut.h>)
-#include <GL/freeglut.h>  // GLUT_INIT_STATE
-#endif
-
 #include "current_window.h"
 #include "platform.h"
 #include "state.h"
