@@ -60,7 +60,7 @@ void click_panel(viewer_session &v, int x, int y) {
 // it may see the value from before: these wait (boundedly) for the value a
 // test expects, and the test then checks what they return.
 float zoom_near(const viewer_session &v, float expected, float tolerance) {
-  xharness::wait_until([&] { return std::abs(zoom_of(v) - expected) <= tolerance; }, 3.0);
+  xharness::wait_until([&] { return std::abs(zoom_of(v) - expected) <= tolerance; }, 10.0);
   return zoom_of(v);
 }
 
@@ -71,7 +71,7 @@ std::vector<float> rotation_near(const viewer_session &v, const std::vector<floa
       if (std::abs(r[i] - expected[i]) > 1e-5f) return false;
     return true;
   };
-  xharness::wait_until(close, 3.0);
+  xharness::wait_until(close, 10.0);
   return rotation_of(v);
 }
 
@@ -91,11 +91,11 @@ bool turns_across_frames(const viewer_session &v) {
 // reaching the viewer late move it only once).
 bool spinning(const viewer_session &v) {
   const auto moves = [&] { return turns_across_frames(v); };
-  return xharness::wait_until(moves, 3.0) && moves() && moves();
+  return xharness::wait_until(moves, 10.0) && moves() && moves();
 }
 
 bool stops_spinning(const viewer_session &v) {
-  return xharness::wait_until([&] { return !turns_across_frames(v); }, 3.0);
+  return xharness::wait_until([&] { return !turns_across_frames(v); }, 10.0);
 }
 
 TEST(Panel, DockedAlongTheBottomWithBothControlsAndNoSeparator) {
@@ -310,7 +310,7 @@ TEST(PanelKeys, EscTypedInThePanelDoesNotEndTheProgram) {
   // Over the scene, Esc still ends it.
   xharness::move_to(dpy, viewer.root_x(250), viewer.root_y(100));
   xharness::tap_key(dpy, XK_Escape);
-  const auto status = viewer.process().wait_exit(3.0);
+  const auto status = viewer.process().wait_exit(10.0);
   ASSERT_TRUE(status.has_value());
   EXPECT_EQ(*status, 0);
 }

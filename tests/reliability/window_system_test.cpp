@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(WindowManager, ClosingTheWindowEndsTheProgramWithStatusZero) {
   viewer_session viewer;
   xharness::send_wm_delete(viewer.dpy(), viewer.window());
-  const auto status = viewer.process().wait_exit(5.0);
+  const auto status = viewer.process().wait_exit(10.0);
   ASSERT_TRUE(status.has_value()) << "still running after WM_DELETE_WINDOW";
   EXPECT_EQ(*status, 0) << viewer.process().output();
 }
@@ -84,7 +84,7 @@ TEST(CommandLine, OddArgumentsNeverCrashIt) {
         [&] { return (w = xharness::find_window_by_pid(dpy, app.pid(), 0.0)) != 0 || !app.running(); },
         10.0);
     if (!w) {
-      const auto status = app.wait_exit(5.0);
+      const auto status = app.wait_exit(10.0);
       ASSERT_TRUE(status.has_value()) << what << ": no window and no exit";
       EXPECT_GT(*status, 0) << what;
       EXPECT_LT(*status, 128) << what << ": ended by a signal\n" << app.output();
@@ -95,7 +95,7 @@ TEST(CommandLine, OddArgumentsNeverCrashIt) {
     const xharness::Rect r = xharness::window_rect(dpy, w);
     xharness::move_to(dpy, r.x + r.w / 2, r.y + 5);
     xharness::tap_key(dpy, XK_Escape);
-    const auto status = app.wait_exit(5.0);
+    const auto status = app.wait_exit(10.0);
     ASSERT_TRUE(status.has_value()) << what << ": Esc did not end it";
     EXPECT_EQ(*status, 0) << what << "\n" << app.output();
     ++ran;

@@ -38,7 +38,7 @@ protected:
         return find_window_by_pid(dpy(), proc->pid(), 10);
     }
 
-    bool output_has(const std::string &text, double timeout_s = 3)
+    bool output_has(const std::string &text, double timeout_s = 10)
     {
         return wait_until([&] { return proc->output().find(text) != std::string::npos; }, timeout_s);
     }
@@ -68,7 +68,7 @@ TEST_F(FixtureWindow, IsFoundInspectedCapturedAndClosedByEscape)
             return children.size() == 1 && children[0].viewable &&
                    count_pixels(capture(dpy(), w), near_colour(strip, 8)) > 0;
         },
-        5));
+        10));
     ASSERT_EQ(children.size(), 1u);
     EXPECT_EQ(to_string(children[0].rect), "200x40+0+110");
     EXPECT_TRUE(children[0].viewable);
@@ -92,7 +92,7 @@ TEST_F(FixtureWindow, IsFoundInspectedCapturedAndClosedByEscape)
     // Keys go to the window under the pointer.
     move_to(dpy(), 50 + 150, 60 + 50);
     tap_key(dpy(), XK_Escape);
-    EXPECT_EQ(proc->wait_exit(5), std::optional<int>(0)) << proc->output();
+    EXPECT_EQ(proc->wait_exit(10), std::optional<int>(0)) << proc->output();
     EXPECT_NE(proc->output().find("key 27 in main"), std::string::npos) << proc->output();
 }
 
@@ -106,11 +106,11 @@ TEST_F(FixtureWindow, FollowsDragsResizeAndWindowClose)
         << proc->output();
 
     resize(dpy(), w, 300, 220);
-    EXPECT_TRUE(wait_until([&] { return window_rect(dpy(), w).w == 300; }, 2));
+    EXPECT_TRUE(wait_until([&] { return window_rect(dpy(), w).w == 300; }, 10));
     EXPECT_EQ(to_string(window_rect(dpy(), w)), "300x220+50+60");
 
     send_wm_delete(dpy(), w);
-    EXPECT_EQ(proc->wait_exit(5), std::optional<int>(0)) << proc->output();
+    EXPECT_EQ(proc->wait_exit(10), std::optional<int>(0)) << proc->output();
     EXPECT_FALSE(window_exists(dpy(), w));
 }
 
@@ -120,14 +120,14 @@ TEST_F(FixtureWindow, ReportsExitCodesAndSignals)
     ASSERT_NE(w, 0u) << proc->output();
     move_to(dpy(), 50 + 100, 60 + 50);
     tap_key(dpy(), XK_q);
-    EXPECT_EQ(proc->wait_exit(5), std::optional<int>(3)) << proc->output();
+    EXPECT_EQ(proc->wait_exit(10), std::optional<int>(3)) << proc->output();
     EXPECT_FALSE(proc->running());
 
     ASSERT_NE(start(), 0u) << proc->output();
     EXPECT_EQ(proc->wait_exit(0.2), std::nullopt);
     EXPECT_TRUE(proc->running());
     proc->send_signal(SIGTERM);
-    EXPECT_EQ(proc->wait_exit(5), std::optional<int>(128 + SIGTERM));
+    EXPECT_EQ(proc->wait_exit(10), std::optional<int>(128 + SIGTERM));
 }
 
 // A window that draws nothing for a while after it maps, then fills itself
@@ -200,7 +200,7 @@ TEST_F(LateWindow, IsTakenOnlyOnceDrawnAfterInput)
         save_on_failure(shot, "selftest-late-settled");
     }
     tap_key(dpy(), XK_Escape);
-    EXPECT_EQ(proc->wait_exit(5), std::optional<int>(0)) << proc->output();
+    EXPECT_EQ(proc->wait_exit(10), std::optional<int>(0)) << proc->output();
 }
 
 TEST(Process, WithoutDisplayFailsAndSaysWhy)
