@@ -1,7 +1,8 @@
 // xharness: what pixel and end-to-end tests need to drive a GLUT program
 // on a private X server: the server itself, child processes with captured
-// output, window lookup and inspection, screen capture, image comparison,
-// failure artefacts, real input through XTEST and window control.
+// output, window lookup and inspection, which windows have been drawn (from
+// the server's DAMAGE reports), screen capture, image comparison, failure
+// artefacts, real input through XTEST and window control.
 //
 // Errors that a test cannot sensibly go on from (server will not start,
 // program cannot be executed, window vanished mid-capture, unreadable PNG)
