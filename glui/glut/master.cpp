@@ -104,21 +104,30 @@ GLUI *panel_for_window(int window) {
   return nullptr;
 }
 
-void place_panels(int parent) {
+std::vector<docking> dock_panels(int parent) {
   current_window_guard guard;
   glutSetWindow(parent);
-  if (glutGetWindow() != parent) return;
+  if (glutGetWindow() != parent) return {};
   std::vector<GLUI *> which;
   const auto rects = glui_core::dock(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT),
                                      docked_in(parent, &which));
+  std::vector<docking> out;
   for (size_t i = 0; i < which.size(); ++i) {
     panel_state &p = which[i]->state();
-    const bool moved = !(rects[i] == p.placed);
+    out.push_back({which[i], !(rects[i] == p.placed)});
     p.placed = rects[i];
+  }
+  return out;
+}
+
+void place_panels(int parent) {
+  for (const docking &d : dock_panels(parent)) {
+    panel_state &p = d.panel->state();
     if (p.window <= 0) {
-      open_panel_window(*which[i]);
-    } else if (moved) {
+      open_panel_window(*d.panel);
+    } else if (d.moved) {
       if (!platform_place_now(p.window, p.placed)) {
+        current_window_guard guard;
         glutSetWindow(p.window);
         glutPositionWindow(p.placed.x, p.placed.y);
         glutReshapeWindow(p.placed.w, p.placed.h);
@@ -126,16 +135,6 @@ void place_panels(int parent) {
       post_redisplay(p.window);
     }
   }
-}
-
-void dock_panels(int parent) {
-  current_window_guard guard;
-  glutSetWindow(parent);
-  if (glutGetWindow() != parent) return;
-  std::vector<GLUI *> which;
-  const auto rects = glui_core::dock(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT),
-                                     docked_in(parent, &which));
-  for (size_t i = 0; i < which.size(); ++i) which[i]->state().placed = rects[i];
 }
 
 void post_redisplay(int window) {

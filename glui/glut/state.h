@@ -46,8 +46,12 @@ void refuse(const char *what);
 // The panel whose subwindow is `window`, or null.
 GLUI *panel_for_window(int window);
 // Works out where every panel docked in `parent` goes at the parent's size,
-// without touching their windows.
-void dock_panels(int parent);
+// without touching their windows; says of each whether its place changed.
+struct docking {
+  GLUI *panel;
+  bool moved;
+};
+std::vector<docking> dock_panels(int parent);
 // Docks the panels of `parent` and puts their windows there: opens those not
 // opened yet, moves and sizes the others (at once where the platform can).
 void place_panels(int parent);
