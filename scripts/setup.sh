@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing the viewer
-# need, when any of them is missing; does nothing otherwise.
+# need, and any further ones named as arguments, when any of them is missing;
+# does nothing otherwise.
 set -euo pipefail
 
 packages=(
@@ -8,6 +9,7 @@ packages=(
   freeglut3-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri libglm-dev
   libgtest-dev
   xvfb x11-utils libx11-dev libxtst-dev libxres-dev libxdamage-dev libpng-dev binutils
+  "$@"
 )
 
 missing=()

@@ -9,13 +9,7 @@
 # $ROUNDS changes the number of rounds, $BUSY_CORE the core (default 0).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
-if ! command -v taskset >/dev/null; then
-  echo "test-busy: installing util-linux (taskset)"
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends util-linux >/dev/null
-fi
+scripts/setup.sh util-linux  # taskset
 
 dir=${1:-build}
 rounds=${ROUNDS:-3}

@@ -14,20 +14,9 @@ out=$root/build-windows
 deps=$root/../shared/deps
 freeglut=freeglut-3.8.0
 
-scripts/setup.sh
-packages=(g++-mingw-w64-x86-64 wine64 wine googletest)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "test-windows: installing ${missing[*]}"
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -qq
-  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+# MinGW-w64 and Wine besides the native packages; GoogleTest's sources for
+# the cross-built core tests.
+scripts/setup.sh g++-mingw-w64-x86-64 wine64 wine googletest
 mkdir -p "$out"
 
 # freeglut, as released, built once as a static library with its own
