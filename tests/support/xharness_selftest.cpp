@@ -19,7 +19,8 @@ const Rgb background{51, 102, 153};
 const Rgb rectangle{255, 204, 0};
 const Rgb strip{0, 153, 51};
 
-class FixtureWindow : public ::testing::Test {
+// One X server for a suite's tests, and the program a test has started on it.
+class OnItsServer : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { server = new Xvfb(); }
     static void TearDownTestSuite()
@@ -30,12 +31,26 @@ protected:
 
     Display *dpy() const { return server->display(); }
 
+    // Starts `exe` and returns its window, 0 if none appeared.
+    Window launch(const std::string &exe, const std::vector<std::string> &argv)
+    {
+        proc = std::make_unique<Process>(exe, argv, server->name());
+        return find_window_by_pid(dpy(), proc->pid(), 10);
+    }
+
+    static Xvfb *server;
+    std::unique_ptr<Process> proc;
+};
+
+Xvfb *OnItsServer::server = nullptr;
+
+class FixtureWindow : public OnItsServer {
+protected:
     // Starts the fixture and returns its window, 0 if none appeared.
     Window start(const std::string &argv0 = "xharness-fixture")
     {
         watch = std::make_unique<FrameWatch>(dpy());
-        proc = std::make_unique<Process>(XHARNESS_FIXTURE, std::vector<std::string>{argv0}, server->name());
-        return find_window_by_pid(dpy(), proc->pid(), 10);
+        return launch(XHARNESS_FIXTURE, {argv0});
     }
 
     bool output_has(const std::string &text, double timeout_s = 10)
@@ -43,12 +58,8 @@ protected:
         return wait_until([&] { return proc->output().find(text) != std::string::npos; }, timeout_s);
     }
 
-    static Xvfb *server;
     std::unique_ptr<FrameWatch> watch;  // made before the fixture starts
-    std::unique_ptr<Process> proc;
 };
-
-Xvfb *FixtureWindow::server = nullptr;
 
 TEST_F(FixtureWindow, IsFoundInspectedCapturedAndClosedByEscape)
 {
@@ -133,17 +144,8 @@ TEST_F(FixtureWindow, ReportsExitCodesAndSignals)
 // A window that draws nothing for a while after it maps, then fills itself
 // with one colour. Until then it shows the black of the screen behind it,
 // which holds still: the two-captures rule alone takes that for the picture.
-class LateWindow : public ::testing::Test {
+class LateWindow : public OnItsServer {
 protected:
-    static void SetUpTestSuite() { server = new Xvfb(); }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-
-    Display *dpy() const { return server->display(); }
-
     // Starts the fixture (drawing after `delay`, or on the key 'd' when
     // empty) and returns its window, 0 if none appeared.
     Window start(const std::string &delay = {})
@@ -151,15 +153,9 @@ protected:
         std::vector<std::string> argv{"xharness-fixture-late"};
         if (!delay.empty())
             argv.push_back(delay);
-        proc = std::make_unique<Process>(XHARNESS_FIXTURE_LATE, argv, server->name());
-        return find_window_by_pid(dpy(), proc->pid(), 10);
+        return launch(XHARNESS_FIXTURE_LATE, argv);
     }
-
-    static Xvfb *server;
-    std::unique_ptr<Process> proc;
 };
-
-Xvfb *LateWindow::server = nullptr;
 
 const Rgb late_colour{200, 40, 120};
 const Rgb black{0, 0, 0};
