@@ -1,5 +1,5 @@
 // The viewer: start-up, then GLUT's main loop for the rest of the process.
-#include <GL/glui_glut.h>
+#include "glut_gl.h"
 
 #include "startup.h"
 

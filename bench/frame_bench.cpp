@@ -60,7 +60,7 @@
 //                (e.g. literal+tuned) runs that variant with glibc's malloc
 //                mmap and trim thresholds raised through GLIBC_TUNABLES, to
 //                tell allocation churn in the driver from other warm-up
-#include <GL/glui_glut.h>
+#include "glut_gl.h"
 
 #include <fcntl.h>
 #include <unistd.h>

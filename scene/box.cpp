@@ -1,7 +1,7 @@
 // The box's face table and the loop that emits it.
 #include "box.h"
 
-#include <GL/glui_glut.h>
+#include "glut_gl.h"
 
 const std::array<box_face, 6> box_faces = {{
     {{0, 0, 1}, {{{1, -1, 1}, {1, 1, 1}, {-1, 1, 1}, {-1, -1, 1}}}},

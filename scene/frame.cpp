@@ -2,7 +2,7 @@
 // into light_position and the GL state it leaves behind.
 #include "frame.h"
 
-#include <GL/glui_glut.h>
+#include "glut_gl.h"
 
 #include "box.h"
 #include "grid.h"

@@ -3,7 +3,7 @@
 #ifndef SCENE_FRAME_H
 #define SCENE_FRAME_H
 
-#include <GL/glui_glut.h>
+#include "glut_gl.h"
 
 // The slab below the grid; the grid covers its footprint.
 constexpr double slab_width = 6.0;

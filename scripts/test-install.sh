@@ -1,50 +1,84 @@
 #!/usr/bin/env bash
-# The viewer as its users build it: configured with BUILD_TESTING=OFF while
-# every test-only package is made unfindable (libpng, GoogleTest, and X11's
-# XTEST, XRes and XDamage), so that a test-only piece outside its guard stops
-# the configure; nothing test-only may be linked or built. Then installed
-# into a temporary prefix, which must hold bin/scene-viewer and nothing else,
-# and the installed program's headless screenshot must equal the build
-# tree's. Uses viewer-headless and png-match from the normal build.
+# The viewer as its users build it, from a copy of the source tree in a
+# folder whose name holds a space, into build folders and an install prefix
+# whose names hold spaces:
+#  1. `cmake -S SRC -B BUILD` with no options while every test-only package
+#     is made unfindable (libpng, GoogleTest, and X11's XTEST, XRes and
+#     XDamage): the configure must say that the tests are left out and name
+#     what is missing, the build must make the viewer alone and link nothing
+#     test-only, and the install must hold bin/scene-viewer alone. The
+#     installed program's headless screenshot must equal the build tree's.
+#  2. With the tests' packages there, `-DBUILD_TESTING=OFF` still builds the
+#     viewer alone.
+#  3. With the tests' packages there and no options, the tests are built,
+#     and a unit test and the viewer's end-to-end test pass from there.
+# Uses viewer-headless and png-match from the normal build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 native=${NATIVE_BUILD:-build}
-out=build-install-check
 TARGETS="viewer-headless png-match" scripts/build.sh "$native"
 
-# X11's own module, with the test-only components reported missing.
-mkdir -p "$out/modules"
+out=$PWD/build-install-check
+rm -rf "$out"
+src="$out/source tree"
+mkdir -p "$src" "$out/modules"
+# The tree as it stands, committed or not, without what git ignores.
+git ls-files -z --cached --others --exclude-standard |
+  while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done |
+  tar --null -T - -cf - | tar -xf - -C "$src"
+
+fail() { echo "test-install: $*" >&2; exit 1; }
+
+# Only what the build made, relative to its folder.
+executables() { find "$1" -type f -perm -u+x ! -name '*.sh' ! -path '*/CMakeFiles/*' -printf '%P\n' | sort; }
+
+# 1. Without the tests' packages: X11's own module with the test-only
+# components reported missing, and libpng and GoogleTest not to be found.
 cat >"$out/modules/FindX11.cmake" <<'CMAKE'
 include(${CMAKE_ROOT}/Modules/FindX11.cmake)
 foreach(component XTest Xtst XRes Xdamage)
   set(X11_${component}_FOUND FALSE)
 endforeach()
 CMAKE
-cmake -S . -B "$out/build" -DBUILD_TESTING=OFF -DCMAKE_MODULE_PATH="$PWD/$out/modules" \
-  -DCMAKE_DISABLE_FIND_PACKAGE_PNG=ON -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON --no-warn-unused-cli >/dev/null
-cmake --build "$out/build" -j2 >/dev/null
-if grep -rlE 'png|gtest|Xtst|XRes|Xdamage' --include=link.txt "$out/build"; then
-  echo "test-install: the build without tests links a test-only library (files above)" >&2
-  exit 1
+plain="$src/build plain"
+cmake -S "$src" -B "$plain" -DCMAKE_MODULE_PATH="$out/modules" \
+  -DCMAKE_DISABLE_FIND_PACKAGE_PNG=ON -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON --no-warn-unused-cli \
+  >"$out/configure-plain.log" 2>&1 || { cat "$out/configure-plain.log"; fail "the plain configure failed"; }
+left_out=$(grep 'Tests left out' "$out/configure-plain.log" || true)
+echo "test-install: the plain configure says: ${left_out#-- }"
+for needed in libXtst libXRes libXdamage libpng GoogleTest 'only the viewer is built'; do
+  [[ $left_out == *"$needed"* ]] || fail "the plain configure does not say '$needed' (in $out/configure-plain.log)"
+done
+cmake --build "$plain" -j2 >"$out/build-plain.log" 2>&1 || { tail -30 "$out/build-plain.log"; fail "the plain build failed"; }
+if grep -rlE 'png|gtest|Xtst|XRes|Xdamage' --include=link.txt "$plain"; then
+  fail "the build without the tests' packages links a test-only library (files above)"
 fi
-built=$(find "$out/build" -type f -perm -u+x ! -name '*.sh' ! -path '*/CMakeFiles/*' -printf '%P\n')
-if [ "$built" != scene-viewer ]; then
-  echo "test-install: the build without tests made more than the viewer:" $built >&2
-  exit 1
-fi
+built=$(executables "$plain")
+[ "$built" = scene-viewer ] || fail "the build without the tests' packages made more than the viewer:" $built
 
-prefix=$(mktemp -d)
-trap 'rm -rf "$prefix"' EXIT
-cmake --install "$out/build" --prefix "$prefix" >/dev/null
+prefix="$out/install prefix"
+cmake --install "$plain" --prefix "$prefix" >/dev/null
 installed=$(cd "$prefix" && find . -type f -o -type l | sort)
-if [ "$installed" != ./bin/scene-viewer ]; then
-  echo "test-install: the install holds more or less than bin/scene-viewer:" $installed >&2
-  exit 1
-fi
+[ "$installed" = ./bin/scene-viewer ] || fail "the install holds more or less than bin/scene-viewer:" $installed
 "$native/tools/viewer-headless" "$prefix/bin/scene-viewer" "$out/installed.png" >/dev/null
-"$native/tools/viewer-headless" "$out/build/scene-viewer" "$out/build-tree.png" >/dev/null
-if ! "$native/tests/install/png-match" "$out/installed.png" "$out/build-tree.png"; then
-  echo "test-install: the installed viewer's picture ($out/installed.png) differs from the build tree's ($out/build-tree.png)" >&2
-  exit 1
-fi
-echo "test-install: built without the tests' packages, installed bin/scene-viewer only, same picture"
+"$native/tools/viewer-headless" "$plain/scene-viewer" "$out/build-tree.png" >/dev/null
+"$native/tests/install/png-match" "$out/installed.png" "$out/build-tree.png" ||
+  fail "the installed viewer's picture ($out/installed.png) differs from the build tree's ($out/build-tree.png)"
+
+# 2. The tests' packages there, the tests turned off.
+off="$src/build no tests"
+cmake -S "$src" -B "$off" -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$off" -j2 >/dev/null
+built=$(executables "$off")
+[ "$built" = scene-viewer ] || fail "-DBUILD_TESTING=OFF made more than the viewer:" $built
+
+# 3. The tests' packages there, nothing said: the tests come with the build.
+with="$src/build with tests"
+cmake -S "$src" -B "$with" >"$out/configure-with.log" 2>&1 || { cat "$out/configure-with.log"; fail "the configure with the tests' packages failed"; }
+if grep -q 'Tests left out' "$out/configure-with.log"; then fail "the tests were left out although their packages are there"; fi
+cmake --build "$with" -j2 --target glui_core_test viewer_test >/dev/null
+(cd "$with" && ctest -R '^(glui_core_test|viewer)$' --output-on-failure --timeout 300) >"$out/ctest-with.log" 2>&1 ||
+  { cat "$out/ctest-with.log"; fail "tests built in folders with spaces failed"; }
+
+echo "test-install: in folders with spaces: the plain configure left the tests out and built the viewer alone;" \
+  "installed bin/scene-viewer alone, same picture; BUILD_TESTING=OFF built the viewer alone; with the tests' packages the tests built and passed"

@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 
-scripts/build.sh build
+scripts/build.sh build -DVIEWER_REQUIRE_TESTS=ON
 (cd build && ctest --output-on-failure --timeout 300)
 # The viewer built without the tests' packages, installed, and its picture.
 scripts/test-install.sh
@@ -15,5 +15,5 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Leaks of libraries that are not ours, and why, are listed in tests/lsan.supp.
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
-scripts/build.sh build-sanitize -DVIEWER_SANITIZE=ON
+scripts/build.sh build-sanitize -DVIEWER_SANITIZE=ON -DVIEWER_REQUIRE_TESTS=ON
 (cd build-sanitize && ctest --output-on-failure --timeout 600)

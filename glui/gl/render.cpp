@@ -5,7 +5,7 @@
 // the active control's label; separator bars where asked for.
 #include "render.h"
 
-#include <GL/glui_glut.h>
+#include "glut_gl.h"
 
 #include <cmath>
 #include <vector>

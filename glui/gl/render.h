@@ -5,7 +5,7 @@
 #ifndef GLUI_GL_RENDER_H
 #define GLUI_GL_RENDER_H
 
-#include "core/panel.h"
+#include "core/panel_model.h"
 
 namespace glui_gl {
 

@@ -4,7 +4,7 @@
 #ifndef GLUI_GLUT_CURRENT_WINDOW_H
 #define GLUI_GLUT_CURRENT_WINDOW_H
 
-#include <GL/glui_glut.h>
+#include "glut_gl.h"
 
 namespace glui_detail {
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/panel.h"
+#include "core/panel_model.h"
 
 namespace glui_detail {
 

@@ -8,11 +8,11 @@
 
 #include <cmath>
 
-#include "common/ball_model.h"
-#include "common/damage_counter.h"
-#include "common/panel_geometry.h"
-#include "common/scene_model.h"
-#include "common/viewer_session.h"
+#include "viewer_support/ball_model.h"
+#include "viewer_support/damage_counter.h"
+#include "viewer_support/panel_geometry.h"
+#include "viewer_support/scene_model.h"
+#include "viewer_support/viewer_session.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <X11/keysym.h>
 
-#include "common/panel_geometry.h"
-#include "common/scene_model.h"
-#include "common/viewer_session.h"
+#include "viewer_support/panel_geometry.h"
+#include "viewer_support/scene_model.h"
+#include "viewer_support/viewer_session.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <X11/keysym.h>
 
-#include "common/panel_geometry.h"
-#include "common/viewer_session.h"
+#include "viewer_support/panel_geometry.h"
+#include "viewer_support/viewer_session.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include <set>
 #include <utility>
 
-#include "common/panel_geometry.h"
-#include "common/scene_model.h"
-#include "common/viewer_session.h"
+#include "viewer_support/panel_geometry.h"
+#include "viewer_support/scene_model.h"
+#include "viewer_support/viewer_session.h"
 #include "reliability.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <chrono>
 #include <cmath>
 
-#include "common/ball_model.h"
-#include "common/panel_geometry.h"
-#include "common/viewer_session.h"
+#include "viewer_support/ball_model.h"
+#include "viewer_support/panel_geometry.h"
+#include "viewer_support/viewer_session.h"
 #include "reliability.h"
 
 namespace {

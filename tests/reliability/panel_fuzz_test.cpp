@@ -13,8 +13,8 @@
 #include <cstring>
 #include <random>
 
-#include "common/panel_geometry.h"
-#include "core/panel.h"
+#include "viewer_support/panel_geometry.h"
+#include "core/panel_model.h"
 #include "reliability.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "common/ball_model.h"
+#include "viewer_support/ball_model.h"
 
 namespace reliability {
 

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "common/viewer_session.h"
+#include "viewer_support/viewer_session.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // points through the expected camera.
 #include <gtest/gtest.h>
 
-#include <GL/glui_glut.h>
+#include "glut_gl.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -12,8 +12,8 @@
 
 #include "app/view_state.h"
 #include "bench/literal_grid.h"
-#include "common/gl_readback.h"
-#include "common/scene_model.h"
+#include "viewer_support/gl_readback.h"
+#include "viewer_support/scene_model.h"
 #include "scene/frame.h"
 #include "scene/render_state.h"
 #include "xharness.h"

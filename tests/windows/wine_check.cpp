@@ -18,9 +18,9 @@
 #include <utility>
 #include <vector>
 
-#include "common/panel_geometry.h"
-#include "common/scene_model.h"
-#include "common/viewer_session.h"
+#include "viewer_support/panel_geometry.h"
+#include "viewer_support/scene_model.h"
+#include "viewer_support/viewer_session.h"
 #include "xharness.h"
 
 #include <X11/Xlib.h>  // after the others: its None and Bool macros break GoogleTest

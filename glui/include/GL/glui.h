@@ -21,7 +21,7 @@
 #ifndef GLUI_SUBSET_GLUI_H
 #define GLUI_SUBSET_GLUI_H
 
-#include <GL/glui_glut.h>
+#include "glut_gl.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 // A panel on the GLUT side: GLUI's panel and control methods, and the
 // panel subwindow's own GLUT callbacks, which turn GLUT's events, modifier
 // bits and clock into core events and post what the outcome asks for. The
-// controls' behaviour is the core's (../core/panel.h), drawing the
+// controls' behaviour is the core's (../core/panel_model.h), drawing the
 // renderer's (../gl/render.h), docking and idle master.cpp's.
 #include <string>
 

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <functional>
 
-#include "core/panel.h"
+#include "core/panel_model.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 // translated (the GLUT adapter maps GLUT's codes, modifiers and clock onto
 // the types below); each returns an outcome telling the adapter what to
 // post. No GL or GLUT here: drawing is the renderer's, windows the adapter's.
-#ifndef GLUI_CORE_PANEL_H
-#define GLUI_CORE_PANEL_H
+#ifndef GLUI_CORE_PANEL_MODEL_H
+#define GLUI_CORE_PANEL_MODEL_H
 
 #include <optional>
 #include <string>

@@ -1,5 +1,5 @@
 // The panel model: controls, focus, drags, keys and spin (see panel.h).
-#include "panel.h"
+#include "panel_model.h"
 
 #include <algorithm>
 #include <cmath>

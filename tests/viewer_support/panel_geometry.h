@@ -5,7 +5,7 @@
 #ifndef TESTS_COMMON_PANEL_GEOMETRY_H
 #define TESTS_COMMON_PANEL_GEOMETRY_H
 
-#include "common/scene_model.h"
+#include "viewer_support/scene_model.h"
 
 namespace panel_geometry {
 

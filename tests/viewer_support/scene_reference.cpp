@@ -3,7 +3,7 @@
 // free at the bottom, and writes the window's picture as a PNG. Tests compare
 // the real program's window with it.
 //   scene-reference WIDTH HEIGHT ZOOM OUT.png [16 floats: rotation, column-major]
-#include <GL/glui_glut.h>
+#include "glut_gl.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,8 +11,8 @@
 
 #include "app/callbacks.h"
 #include "app/view_state.h"
-#include "common/gl_readback.h"
-#include "common/scene_model.h"
+#include "viewer_support/gl_readback.h"
+#include "viewer_support/scene_model.h"
 #include "scene/frame.h"
 #include "scene/render_state.h"
 #include "xharness.h"

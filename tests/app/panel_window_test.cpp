@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "common/panel_geometry.h"
+#include "viewer_support/panel_geometry.h"
 #include "xharness.h"
 
 namespace {

@@ -1,2 +1,0 @@
-// panel.h compiles on its own.
-#include "core/panel.h"

@@ -1,0 +1,2 @@
+// panel_model.h compiles on its own.
+#include "core/panel_model.h"
