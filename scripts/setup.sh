@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing the viewer
-# need, and any further ones named as arguments, when any of them is missing;
-# does nothing otherwise.
+# Installs the Debian packages that one use of the project needs, and any
+# further ones named after it, when any of them is missing; does nothing
+# otherwise.
+#   scripts/setup.sh [viewer|headless|tests] [PACKAGE...]
+# viewer: building and running the viewer; headless: that, plus running it on
+# a private Xvfb and saving a screenshot; tests (the default): everything the
+# tests and the benchmark need.
 set -euo pipefail
 
-packages=(
-  cmake make g++ pkg-config
-  freeglut3-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri libglm-dev
-  libgtest-dev
-  xvfb x11-utils libx11-dev libxtst-dev libxres-dev libxdamage-dev libpng-dev binutils
-  "$@"
-)
+use=tests
+case ${1:-} in
+  viewer | headless | tests) use=$1; shift ;;
+esac
+
+packages=(cmake make g++ pkg-config
+          freeglut3-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri libglm-dev x11-utils)
+[ "$use" = viewer ] || packages+=(xvfb libx11-dev libxtst-dev libxres-dev libxdamage-dev libpng-dev)
+[ "$use" != tests ] || packages+=(libgtest-dev binutils)
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

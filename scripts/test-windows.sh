@@ -43,14 +43,15 @@ if [ ! -f "$glm_prefix/share/cmake/glm/glmConfig.cmake" ]; then
   cp -r /usr/share/cmake/glm "$glm_prefix/share/cmake/"
 fi
 
-# The viewer, the ordinary MinGW way: a toolchain file, freeglut and GLM
-# found by CMake, no tests; linked statically, so no DLL goes beside it.
-cmake -S . -B "$out/viewer" \
+# The viewer, the ordinary MinGW way, in a folder whose name holds a space:
+# a toolchain file, freeglut and GLM found by CMake, no tests; linked
+# statically, so no DLL goes beside it.
+cmake -S . -B "$out/viewer build" \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
   -DFreeGLUT_DIR="$fg_prefix/lib/cmake/FreeGLUT" -Dglm_DIR="$glm_prefix/share/cmake/glm" \
   -DBUILD_TESTING=OFF -DCMAKE_EXE_LINKER_FLAGS="-static -static-libgcc -static-libstdc++" >/dev/null
-cmake --build "$out/viewer" -j2 --target scene-viewer >/dev/null
-exe=$out/viewer/scene-viewer.exe
+cmake --build "$out/viewer build" -j2 --target scene-viewer >/dev/null
+exe="$out/viewer build/scene-viewer.exe"
 dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' | sort -u)
 echo "test-windows: scene-viewer.exe imports" $dlls
 for dll in $dlls; do

@@ -1,7 +1,7 @@
 // Pure math of the toolkit's controls: the rotation ball's sphere mapping,
 // drag steps, axis locks, spin damping, rotation-to-matrix, and the Z
 // translation's value. Plain values in, plain values out; no state, no GL.
-// Layout numbers live in layout.h, events and state in panel.h.
+// Layout numbers live in layout.h, events and state in panel_model.h.
 //
 // Conventions, for everything in glui_core:
 //   - Matrices are column-major float[16], ready for glMultMatrixf.

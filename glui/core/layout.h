@@ -1,6 +1,6 @@
 // Layout numbers of a panel: control sizes, stacking and column breaks,
 // where docked panels go in their window, and the viewport area they leave
-// free. Pure functions on plain values; the panel model (panel.h) calls
+// free. Pure functions on plain values; the panel model (panel_model.h) calls
 // pack(), the GLUT adapter calls dock() and viewport_area().
 //
 // Rectangles are in window pixels with (x, y) the top-left corner and y

@@ -1,8 +1,8 @@
 // GLUI_Master: the toolkit's one global object. Creates panels as GLUT
 // subwindows, docks them in their parent, owns GLUT's idle callback (the
 // panels' idle work, then the program's function) and reports the viewport
-// area the panels leave free. Event handling of a panel lives in panel.cpp,
-// the numbers in ../core, drawing in ../gl.
+// area the panels leave free. Event handling of a panel lives in
+// panel_window.cpp, the numbers in ../core, drawing in ../gl.
 #include <cstdio>
 #include <type_traits>
 

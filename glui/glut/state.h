@@ -56,7 +56,7 @@ std::vector<docking> dock_panels(int parent);
 // opened yet, moves and sizes the others (at once where the platform can).
 void place_panels(int parent);
 // Opens a panel's subwindow at its docked place and size and draws it, so it
-// is mapped once, complete. Implemented in panel.cpp.
+// is mapped once, complete. Implemented in panel_window.cpp.
 void open_panel_window(GLUI &panel);
 // Does what an event's outcome asks: redisplay the main window and call the
 // control's callback; redisplay the panel; keep the idle handler running.
