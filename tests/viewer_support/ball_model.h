@@ -3,8 +3,8 @@
 // screen axis perpendicular to the line by twice the arc between the sphere
 // points, whatever the motion events in between (turns about one axis add
 // up). The ball's sphere has a radius of 100 pixels.
-#ifndef TESTS_COMMON_BALL_MODEL_H
-#define TESTS_COMMON_BALL_MODEL_H
+#ifndef TESTS_VIEWER_SUPPORT_BALL_MODEL_H
+#define TESTS_VIEWER_SUPPORT_BALL_MODEL_H
 
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>

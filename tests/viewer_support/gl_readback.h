@@ -1,6 +1,6 @@
 // Reads the current GL context's back buffer into an image, top row first.
-#ifndef TESTS_COMMON_GL_READBACK_H
-#define TESTS_COMMON_GL_READBACK_H
+#ifndef TESTS_VIEWER_SUPPORT_GL_READBACK_H
+#define TESTS_VIEWER_SUPPORT_GL_READBACK_H
 
 #include <GL/gl.h>
 

@@ -2,8 +2,8 @@
 // (x right, y down from its top-left corner), as the tests expect them: the
 // two controls' squares and labels, the width the two packed controls take,
 // and a spot that holds no control.
-#ifndef TESTS_COMMON_PANEL_GEOMETRY_H
-#define TESTS_COMMON_PANEL_GEOMETRY_H
+#ifndef TESTS_VIEWER_SUPPORT_PANEL_GEOMETRY_H
+#define TESTS_VIEWER_SUPPORT_PANEL_GEOMETRY_H
 
 #include "viewer_support/scene_model.h"
 

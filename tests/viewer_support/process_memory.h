@@ -3,8 +3,8 @@
 // zoom value, the aspect ratio) alongside the pixels. Linux only: the symbol's
 // address comes from `nm` on the executable plus the process's load address,
 // and the bytes from process_vm_readv.
-#ifndef TESTS_COMMON_PROCESS_MEMORY_H
-#define TESTS_COMMON_PROCESS_MEMORY_H
+#ifndef TESTS_VIEWER_SUPPORT_PROCESS_MEMORY_H
+#define TESTS_VIEWER_SUPPORT_PROCESS_MEMORY_H
 
 #include <sys/types.h>
 

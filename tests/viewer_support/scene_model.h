@@ -2,8 +2,8 @@
 // (with GLM) rather than taken from the viewer's code: the projection and
 // modelview a frame should build, and where a scene point should land in the
 // window. Window coordinates follow GL: x right, y up from the bottom edge.
-#ifndef TESTS_COMMON_SCENE_MODEL_H
-#define TESTS_COMMON_SCENE_MODEL_H
+#ifndef TESTS_VIEWER_SUPPORT_SCENE_MODEL_H
+#define TESTS_VIEWER_SUPPORT_SCENE_MODEL_H
 
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>

@@ -1,8 +1,8 @@
 // The real viewer under test on a private X server, and the pictures the
 // tests hold it against: the scene rendered by the viewer's own frame code in
 // a separate process on a second private server.
-#ifndef TESTS_COMMON_VIEWER_SESSION_H
-#define TESTS_COMMON_VIEWER_SESSION_H
+#ifndef TESTS_VIEWER_SUPPORT_VIEWER_SESSION_H
+#define TESTS_VIEWER_SUPPORT_VIEWER_SESSION_H
 
 #include <optional>
 #include <string>
