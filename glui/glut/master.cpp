@@ -22,26 +22,30 @@ namespace glui_detail {
 
 namespace {
 
-// Panels whose window is still to be opened: GLUI_Master.reshape() from the
-// parent's reshape callback opens them before the parent's first frame; a
-// program that never calls it gets them at the first idle pass.
-void open_pending_windows() {
-  for (size_t i = 0; i < GLUI_Master.state().panels.size(); ++i) {
-    const panel_state &p = GLUI_Master.state().panels[i]->state();
+// Opens the windows of panels made since the last call. GLUT runs its timers
+// before it reshapes and draws any window in the same pass of its loop, so a
+// timer set when a panel is made opens the panel's window, with the controls
+// the program added meanwhile, before its parent's first frame, whatever the
+// program's own reshape and idle callbacks do. GLUI_Master.reshape() from
+// the parent's reshape callback opens them too, should that come first.
+void open_pending_windows(int) {
+  master_state &s = GLUI_Master.state();
+  s.open_pending = false;
+  current_window_guard guard;
+  for (size_t i = 0; i < s.panels.size(); ++i) {
+    const panel_state &p = s.panels[i]->state();
     if (p.window <= 0) place_panels(p.parent);
   }
 }
 
-// A spinning ball, or a window still to be opened.
 bool any_idle_work() {
   for (GLUI *g : GLUI_Master.state().panels)
-    if (g->state().core.has_idle_work() || g->state().window <= 0) return true;
+    if (g->state().core.has_idle_work()) return true;
   return false;
 }
 
 void idle_handler() {
   master_state &s = GLUI_Master.state();
-  open_pending_windows();
   // By index: a control's callback may add panels.
   for (size_t i = 0; i < s.panels.size(); ++i) {
     panel_state &p = s.panels[i]->state();
@@ -126,7 +130,12 @@ void place_panels(int parent) {
     if (p.window <= 0) {
       open_panel_window(*d.panel);
     } else if (d.moved) {
-      if (!platform_place_now(p.window, p.placed)) {
+      if (platform_place_now(p.window, p.placed)) {
+        // Called from the parent's reshape, this comes before the parent's
+        // next frame: the panel is whole when the scene first shows at the
+        // new size.
+        draw_panel_now(*d.panel);
+      } else {
         current_window_guard guard;
         glutSetWindow(p.window);
         glutPositionWindow(p.placed.x, p.placed.y);
@@ -196,9 +205,12 @@ GLUI *GLUI_Master_Object::create_glui_subwindow(int parent_window,
   state().panels.push_back(g);
 
   // The panel's window is opened once its controls are known, at its
-  // final size: at the parent's next reshape(), else at the next idle pass.
+  // final size: when GLUT's loop next runs (open_pending_windows).
   dock_panels(parent_window);
-  if (state().idle_set) glutIdleFunc(idle_handler);
+  if (!state().open_pending) {
+    state().open_pending = true;
+    glutTimerFunc(0, open_pending_windows, 0);
+  }
   return g;
 }
 

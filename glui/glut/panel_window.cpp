@@ -43,8 +43,8 @@ glui_core::key key_for_special(int k) {
   }
 }
 
-void draw(panel_state &p) {
-  const int w = glutGet(GLUT_WINDOW_WIDTH), h = glutGet(GLUT_WINDOW_HEIGHT);
+void draw(panel_state &p, int w, int h) {
+  glViewport(0, 0, w, h);
   glui_gl::draw_panel(p.core, w, h);
   glutSwapBuffers();
   // Some GL drivers (Mesa's software rasteriser among them) take a window's
@@ -56,7 +56,8 @@ void draw(panel_state &p) {
 }
 
 void on_display() {
-  if (GLUI *g = panel_for_window(glutGetWindow())) draw(g->state());
+  if (GLUI *g = panel_for_window(glutGetWindow()))
+    draw(g->state(), glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
 }
 
 void on_reshape(int w, int h) {
@@ -130,8 +131,18 @@ void open_panel_window(GLUI &panel) {
   platform_panel_created(p.window);
   // Drawn now rather than at GLUT's next pass: the parent may be drawn first
   // in that pass, which would show it with an empty strip.
-  glViewport(0, 0, p.placed.w, p.placed.h);
-  draw(p);
+  draw(p, p.placed.w, p.placed.h);
+}
+
+void draw_panel_now(GLUI &panel) {
+  panel_state &p = panel.state();
+  if (p.window <= 0) return;
+  current_window_guard guard;
+  glutSetWindow(p.window);
+  const bool resized = p.placed.w != p.drawn_w || p.placed.h != p.drawn_h;
+  draw(p, p.placed.w, p.placed.h);
+  // The driver may have covered the old size only (see draw): at once again.
+  if (resized) draw(p, p.placed.w, p.placed.h);
 }
 
 }  // namespace glui_detail

@@ -6,12 +6,13 @@
 //    through the current GLX context) makes it arrive as Tab, with Shift
 //    reported by glutGetModifiers. The binding only changes what this
 //    process's key lookups return.
-//  - Caps Lock. freeglut reports a key event's Lock modifier as Shift, so with
-//    Caps Lock on, Tab would go backwards and arrows nudge a hundred times as
-//    far. Key events for a panel's window lose the Lock bit as Xlib decodes
-//    them, before freeglut reads them; the program's own windows keep it.
-//    (freeglut takes mouse events from XInput 2, whose modifiers leave the
-//    lock keys out already.)
+//  - Caps Lock. freeglut reports an event's Lock modifier as Shift, so with
+//    Caps Lock on, Tab would go backwards, arrows nudge and zoom drags move a
+//    hundred times as far. Key, button and motion events for a panel's
+//    window lose the Lock bit as Xlib decodes them, before freeglut reads
+//    them; the program's own windows keep it. (A freeglut built with XInput
+//    2 takes pointer events from it, whose modifiers leave the lock keys out
+//    already; one built without takes them as core events, handled here.)
 //  - Placing a panel at once. glutPositionWindow and glutReshapeWindow take
 //    effect only when GLUT's loop next gets to the window, after the parent
 //    has been drawn at its new size; the X window is moved here directly.
@@ -23,6 +24,7 @@
 #include <X11/Xlibint.h>
 #include <X11/keysym.h>
 
+#include <cstdio>
 #include <vector>
 
 namespace glui_detail {
@@ -38,8 +40,9 @@ Display *panel_display = nullptr;
 std::vector<x_panel> panels;
 
 using wire_to_event = Bool (*)(Display *, XEvent *, xEvent *);
-wire_to_event decode_key_press = nullptr;
-wire_to_event decode_key_release = nullptr;
+// Xlib's own decoders of the events whose state loses the Lock bit.
+constexpr int lock_free_types[] = {KeyPress, KeyRelease, ButtonPress, ButtonRelease, MotionNotify};
+wire_to_event decoders[LASTEvent] = {};
 
 bool is_panel(::Window w) {
   for (const x_panel &p : panels)
@@ -48,16 +51,24 @@ bool is_panel(::Window w) {
 }
 
 // Runs inside Xlib with the display locked: touches the event only.
-Bool drop_lock(wire_to_event decode, Display *dpy, XEvent *event, xEvent *wire) {
-  const Bool keep = decode(dpy, event, wire);
-  if (keep && is_panel(event->xkey.window)) event->xkey.state &= ~LockMask;
+Bool drop_lock(Display *dpy, XEvent *event, xEvent *wire) {
+  const int type = wire->u.u.type & 0x7f;
+  const Bool keep = decoders[type](dpy, event, wire);
+  if (!keep) return keep;
+  switch (event->type) {
+    case KeyPress:
+    case KeyRelease:
+      if (is_panel(event->xkey.window)) event->xkey.state &= ~LockMask;
+      break;
+    case ButtonPress:
+    case ButtonRelease:
+      if (is_panel(event->xbutton.window)) event->xbutton.state &= ~LockMask;
+      break;
+    case MotionNotify:
+      if (is_panel(event->xmotion.window)) event->xmotion.state &= ~LockMask;
+      break;
+  }
   return keep;
-}
-Bool on_key_press(Display *dpy, XEvent *event, xEvent *wire) {
-  return drop_lock(decode_key_press, dpy, event, wire);
-}
-Bool on_key_release(Display *dpy, XEvent *event, xEvent *wire) {
-  return drop_lock(decode_key_release, dpy, event, wire);
 }
 
 void bind_shift_tab(Display *dpy) {
@@ -76,8 +87,7 @@ void bind_shift_tab(Display *dpy) {
 void start(Display *dpy) {
   panel_display = dpy;
   bind_shift_tab(dpy);
-  decode_key_press = XESetWireToEvent(dpy, KeyPress, on_key_press);
-  decode_key_release = XESetWireToEvent(dpy, KeyRelease, on_key_release);
+  for (int type : lock_free_types) decoders[type] = XESetWireToEvent(dpy, type, drop_lock);
 }
 
 }  // namespace
@@ -85,7 +95,16 @@ void start(Display *dpy) {
 void platform_panel_created(int window) {
   Display *dpy = glXGetCurrentDisplay();
   const GLXDrawable xid = glXGetCurrentDrawable();
-  if (!dpy || !xid) return;
+  if (!dpy || !xid) {
+    // GLUT draws through something other than GLX here (EGL, Wayland).
+    static bool said = false;
+    if (!said)
+      std::fputs("glui: GLUT gives no GLX display, so in the panel Shift-Tab does not go back, "
+                 "Caps Lock counts as Shift, and a resize moves the panel only later\n",
+                 stderr);
+    said = true;
+    return;
+  }
   if (!panel_display) start(dpy);
   if (dpy != panel_display) return;
   panels.push_back({window, xid});

@@ -36,6 +36,7 @@ struct master_state {
   std::vector<GLUI *> panels;  // in creation order; never freed
   void (*idle)() = nullptr;
   bool idle_set = false;  // set_glutIdleFunc was called: the idle is ours
+  bool open_pending = false;  // a timer will open the panels made since
   std::vector<std::pair<int, void (*)(int, int)>> reshape_funcs;  // by window
 };
 
@@ -58,6 +59,9 @@ void place_panels(int parent);
 // Opens a panel's subwindow at its docked place and size and draws it, so it
 // is mapped once, complete. Implemented in panel_window.cpp.
 void open_panel_window(GLUI &panel);
+// Draws a panel at once at its docked size, for when its window has just
+// been moved and sized there; GLUT learns the new size later.
+void draw_panel_now(GLUI &panel);
 // Does what an event's outcome asks: redisplay the main window and call the
 // control's callback; redisplay the panel; keep the idle handler running.
 void apply(GLUI &panel, glui_core::outcome o);

@@ -225,4 +225,32 @@ TEST(PanelWindow, FollowsAResizeWithinOneSceneFrame) {
   }
 }
 
+// Each resize: the panel's whole new area is drawn before the scene's first
+// frame at the new size, so no frame shows the new scene beside a blank or
+// half-drawn strip. (The panel's window has no background, so the server
+// paints nothing there itself; a same-size move is copied whole.)
+TEST(PanelWindow, IsWholeBeforeTheSceneIsDrawnAtANewSize) {
+  const size_case sizes[] = {{500, 700}, {800, 700}, {300, 300}, {100, 200}, {640, 90}, {500, 500}};
+  watched_viewer v;
+  v.start();
+  for (const size_case &s : sizes) {
+    SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+    const int panel_w = std::max(s.w, panel_geometry::packed_width);
+    // What of the panel shows: the parent clips it to the window.
+    const xharness::Rect shown{0, s.h - panel_height, std::min(panel_w, s.w), panel_height};
+    // Frames drawn before the viewer learnt the new size cover the old one.
+    const xharness::Rect scene_area{0, 0, s.w, std::max(0, s.h - panel_height)};
+    v.resize(s.w, s.h);
+    v.run_until([&] { return v.first(happened::scene_drawn, scene_area) < v.log().size(); }, 10.0,
+                "the scene drawn at " + to_string(scene_area));
+    const auto &log = v.log();
+    const size_t scene = v.first(happened::scene_drawn, scene_area);
+    bool panel_whole = false;
+    for (size_t i = 0; i < scene; ++i)
+      panel_whole = panel_whole || (log[i].what == happened::panel_drawn && log[i].rect == shown);
+    EXPECT_TRUE(panel_whole) << "no drawing of the panel's whole area " << to_string(shown)
+                             << " before the scene's first frame:\n" << describe(log);
+  }
+}
+
 }  // namespace

@@ -1,15 +1,22 @@
-// The toolkit's panel window in a program that never asks it to re-place its
-// panels (plain_reshape_program.cpp): the window still opens, docked along the
-// bottom edge at its packed size, and is drawn with the panel's background.
+// The toolkit's panel window in programs that never ask it to re-place its
+// panels and idle in each of the usual ways (panel_program.cpp): through
+// the toolkit, with their own GLUT idle function, or not at all. In each the
+// window opens docked along the bottom edge at its packed size, is drawn
+// with the panel's background, and its zoom control drives the program.
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "viewer_support/panel_geometry.h"
 #include "xharness.h"
 
 namespace {
 
-TEST(ToolkitPanel, OpensWhenTheProgramNeverCallsReshape) {
+class PanelOpens : public testing::TestWithParam<const char *> {};
+
+TEST_P(PanelOpens, DrawnAndWorkingWithoutTheToolkitsReshape) {
   xharness::Xvfb server;
-  xharness::Process app(PLAIN_RESHAPE_PROGRAM, {PLAIN_RESHAPE_PROGRAM}, server.name());
+  xharness::Process app(PANEL_PROGRAM, {PANEL_PROGRAM, GetParam()}, server.name());
   Display *dpy = server.display();
   const Window w = xharness::find_window_by_pid(dpy, app.pid(), 20.0);
   ASSERT_NE(w, 0u) << app.output();
@@ -34,8 +41,22 @@ TEST(ToolkitPanel, OpensWhenTheProgramNeverCallsReshape) {
         return panel_grey(img.at(250, 160)) && blue(img.at(150, 50));
       },
       10.0);
-  if (!drawn) xharness::save_on_failure(xharness::capture(dpy, w), "plain-reshape-program");
-  EXPECT_TRUE(drawn);
+  if (!drawn) xharness::save_on_failure(xharness::capture(dpy, w), std::string("panel-opens-") + GetParam());
+  ASSERT_TRUE(drawn);
+
+  // 20 px up at 0.1 a pixel: the zoom value reaches 1, full red.
+  const xharness::Rect at = xharness::window_rect(dpy, w);
+  const int x = at.x + panel.rect.x + panel_geometry::zoom_x;
+  const int y = at.y + panel.rect.y + panel_geometry::zoom_y;
+  xharness::drag(dpy, x, y, x, y - 20);
+  const xharness::PixelTest magenta = xharness::near_colour({255, 0, 255}, 2);
+  const bool zoomed = xharness::wait_until(
+      [&] { return magenta(xharness::capture(dpy, w).at(150, 50)); }, 10.0);
+  if (!zoomed) xharness::save_on_failure(xharness::capture(dpy, w), std::string("panel-zoom-") + GetParam());
+  EXPECT_TRUE(zoomed) << "a zoom drag did not reach the program";
 }
+
+INSTANTIATE_TEST_SUITE_P(Idle, PanelOpens, testing::Values("toolkit", "glut", "none"),
+                         [](const testing::TestParamInfo<const char *> &i) { return std::string(i.param); });
 
 }  // namespace

@@ -15,9 +15,12 @@
 // translation types are refused with a message on stderr.
 //
 // A panel's GLUT subwindow is opened once its controls are known, complete
-// and at its final size: at the parent's next GLUI_Master.reshape() (call it
-// from the parent's reshape callback, or register that callback through
-// set_glutReshapeFunc), else at the toolkit's next idle pass.
+// and at its final size, before its parent's first frame: when GLUT's main
+// loop first runs after the panel was made (through a GLUT timer), or at
+// the parent's GLUI_Master.reshape() if that comes first. Controls added
+// later re-pack the open panel. A panel follows its parent's size when the
+// parent's reshape callback calls GLUI_Master.reshape() or was registered
+// through set_glutReshapeFunc.
 #ifndef GLUI_SUBSET_GLUI_H
 #define GLUI_SUBSET_GLUI_H
 
