@@ -4,7 +4,7 @@
 # server it starts and the viewer it drives are pinned to one core, beside two
 # busy loops pinned to the same core, and the whole set runs three times.
 # Prints the runs, the failures and the time of each round; ends non-zero if
-# any test failed.
+# a round ran no test or any test failed.
 #   bash scripts/test-busy.sh [BUILD-FOLDER]     (default: build)
 # $ROUNDS changes the number of rounds, $BUSY_CORE the core (default 0).
 set -euo pipefail
@@ -42,6 +42,8 @@ main() {
     seconds=$(($(date +%s) - start))
     runs=$(grep -cE '^ *[0-9]+/[0-9]+ Test +#' "$log" || true)
     failed=$(grep -cE '^ *[0-9]+/[0-9]+ Test +#.*(\*\*\*|Failed|Timeout|Exception)' "$log" || true)
+    # A round that ran nothing (a build or ctest that went wrong) fails too.
+    if [ "$runs" -eq 0 ]; then failed=$((failed + 1)); fi
     line="round $round: $runs test programs run, $failed failed, ${seconds} s (log: $log)"
     echo "test-busy: $line"
     grep -E '^ *[0-9]+/[0-9]+ Test +#.*(\*\*\*|Failed|Timeout|Exception)' "$log" || true

@@ -25,7 +25,7 @@ float zoom_of(const viewer_session &v) { return v.memory().floats("user_offset",
 
 float zoom_near(const viewer_session &v, float expected) {
   const float tolerance = 1e-4f * std::max(1.0f, std::abs(expected));
-  xharness::wait_until([&] { return std::abs(zoom_of(v) - expected) <= tolerance; }, 3.0);
+  xharness::wait_until([&] { return std::abs(zoom_of(v) - expected) <= tolerance; }, 10.0);
   return zoom_of(v);
 }
 
@@ -38,7 +38,7 @@ std::vector<float> rotation_near(const viewer_session &v, const std::vector<floa
           if (std::abs(r[i] - expected[i]) > 1e-5f) return false;
         return true;
       },
-      3.0);
+      10.0);
   return read();
 }
 

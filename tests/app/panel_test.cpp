@@ -6,6 +6,7 @@
 
 #include <X11/keysym.h>
 
+#include <chrono>
 #include <cmath>
 
 #include "viewer_support/ball_model.h"
@@ -37,13 +38,12 @@ void drag_in_panel(viewer_session &v, int x, int y, const std::vector<glm::ivec2
                    double step_delay_s = 0.01, double pause_before_release_s = 0.3) {
   Display *dpy = v.dpy();
   xharness::move_to(dpy, v.panel_root_x(x), v.panel_root_y(y));
-  xharness::button(dpy, 1, true);
+  const xharness::Held pressed(dpy, {}, {1});
   for (glm::ivec2 o : offsets) {
     xharness::sleep_s(step_delay_s);
     xharness::move_to(dpy, v.panel_root_x(x + o.x), v.panel_root_y(y + o.y));
   }
   xharness::sleep_s(pause_before_release_s);
-  xharness::button(dpy, 1, false);
 }
 
 std::vector<glm::ivec2> straight(int dx, int dy, int steps) {
@@ -74,9 +74,6 @@ std::vector<float> rotation_near(const viewer_session &v, const std::vector<floa
   xharness::wait_until(close, 10.0);
   return rotation_of(v);
 }
-
-// For input that must change nothing: time for it to arrive.
-void let_input_arrive() { xharness::sleep_s(0.3); }
 
 // The ball turns by its spin step at every idle pass, and the scene is drawn
 // at every pass: across a few frames a spinning ball's matrix changes, a
@@ -135,15 +132,25 @@ TEST(Panel, RedrawsOnlyWhenSomethingInItChanges) {
   damage_counter scene(viewer_server().name(), viewer.window());
   panel.count_for(0.3);  // whatever start-up left pending
   EXPECT_GT(scene.count_until(6, 10.0), 5) << "the scene should redraw all the time";
+  const auto picture = [&] { return xharness::capture(dpy, viewer.panel()); };
+  const auto changed_from = [&](const xharness::Image &before) {
+    return [&, before] { return xharness::compare(picture(), before, 2).differing_pixels > 0; };
+  };
 
-  // Hovering over the panel changes nothing in it.
+  // What one redraw of the panel reports: a Tab's, which shows the ball active.
   xharness::move_to(dpy, viewer.panel_root_x(empty_x), viewer.panel_root_y(empty_y));
-  for (int i = 0; i < 10; ++i) xharness::move_to(dpy, viewer.panel_root_x(10 * i), viewer.panel_root_y(40));
-  EXPECT_EQ(panel.count_for(1.0), 0) << "the panel was redrawn with nothing changed in it";
-
-  xharness::FrameWatch tab = viewer.watch();
+  xharness::Image before = picture();
   xharness::tap_key(dpy, XK_Tab);
-  EXPECT_TRUE(tab.wait_drawn(viewer.panel(), 10.0)) << "the new active control should be drawn";
+  const int tab_reports = panel.count_until_shown(changed_from(before), 10.0);
+  ASSERT_GE(tab_reports, 1) << "the new active control should be drawn";
+
+  // Hovering over the panel changes nothing in it: from the hover on, the
+  // only drawing is the one the Tab sent after it asks for.
+  for (int i = 0; i < 10; ++i) xharness::move_to(dpy, viewer.panel_root_x(10 * i), viewer.panel_root_y(40));
+  before = picture();
+  xharness::tap_key(dpy, XK_Tab);  // the zoom control
+  EXPECT_EQ(panel.count_until_shown(changed_from(before), 10.0), tab_reports)
+      << "the panel was redrawn with nothing changed in it";
 }
 
 struct zoom_case {
@@ -159,9 +166,10 @@ TEST_P(ZoomDrag, MovesTheSceneAlongTheViewAxisByTheTravel) {
   const zoom_case c = GetParam();
   viewer_session viewer;
   Display *dpy = viewer.dpy();
-  for (KeySym m : c.modifiers) xharness::key(dpy, m, true);
-  drag_in_panel(viewer, zoom_x, zoom_y, straight(7, -c.travel_up, 10));
-  for (KeySym m : c.modifiers) xharness::key(dpy, m, false);
+  {
+    const xharness::Held held(dpy, c.modifiers);
+    drag_in_panel(viewer, zoom_x, zoom_y, straight(7, -c.travel_up, 10));
+  }
 
   const float tolerance = 1e-5f * std::max(1.0f, std::abs(c.expected));
   EXPECT_NEAR(zoom_near(viewer, c.expected, tolerance), c.expected, tolerance);
@@ -194,9 +202,10 @@ TEST_P(BallDrag, TurnsTheSceneAboutItsOriginAboutAScreenAxis) {
   const ball_case c = GetParam();
   viewer_session viewer;
   Display *dpy = viewer.dpy();
-  for (KeySym m : c.modifiers) xharness::key(dpy, m, true);
-  drag_in_panel(viewer, ball_x, ball_y, straight(c.dx, -c.dy, 8));
-  for (KeySym m : c.modifiers) xharness::key(dpy, m, false);
+  {
+    const xharness::Held held(dpy, c.modifiers);
+    drag_in_panel(viewer, ball_x, ball_y, straight(c.dx, -c.dy, 8));
+  }
 
   const std::vector<float> expected = ball_model::as_floats(ball_model::turn_for_drag(c.turn_dx, c.turn_dy));
   expect_rotation(rotation_near(viewer, expected), expected);
@@ -250,8 +259,11 @@ TEST(BallSpin, SpaceStopsItAndABallLetGoAtRestDoesNotSpin) {
   EXPECT_TRUE(stops_spinning(viewer));
 
   drag_in_panel(viewer, ball_x, ball_y, straight(30, 0, 6), 0.005, 0.4);
-  let_input_arrive();  // the release, which must not start a spin
-  EXPECT_TRUE(stops_spinning(viewer));
+  // The release must not start a spin. A resize sent after it leaves the
+  // ball alone and shows: once it has, the release has been handled.
+  viewer.resize(500, 520);
+  EXPECT_FALSE(turns_across_frames(viewer)) << "a ball let go at rest spins";
+  EXPECT_FALSE(turns_across_frames(viewer)) << "a ball let go at rest spins";
 }
 
 TEST(PanelKeys, TabCyclesTheControlsAndArrowsNudgeTheActiveOne) {
@@ -260,12 +272,10 @@ TEST(PanelKeys, TabCyclesTheControlsAndArrowsNudgeTheActiveOne) {
   xharness::move_to(dpy, viewer.panel_root_x(empty_x), viewer.panel_root_y(empty_y));
   const xharness::Image before = viewer.picture();
 
-  // Nothing is active yet: arrows change nothing.
+  // Nothing is active yet: arrows change nothing. (Checked once the Right
+  // on the ball after them has shown: its one step is all the ball turned.)
   xharness::tap_key(dpy, XK_Up);
   xharness::tap_key(dpy, XK_Right);
-  let_input_arrive();
-  EXPECT_EQ(zoom_of(viewer), 0.0f);
-  expect_rotation(rotation_of(viewer), identity);
 
   xharness::FrameWatch tab = viewer.watch();
   xharness::tap_key(dpy, XK_Tab);  // the ball
@@ -278,6 +288,7 @@ TEST(PanelKeys, TabCyclesTheControlsAndArrowsNudgeTheActiveOne) {
   xharness::tap_key(dpy, XK_Right);
   const std::vector<float> turned = ball_model::as_floats(ball_model::turn_for_drag(6, 0));
   expect_rotation(rotation_near(viewer, turned), turned);
+  EXPECT_EQ(zoom_of(viewer), 0.0f);
 
   xharness::tap_key(dpy, XK_Tab);  // the zoom control
   xharness::tap_key(dpy, XK_Up);
@@ -285,11 +296,10 @@ TEST(PanelKeys, TabCyclesTheControlsAndArrowsNudgeTheActiveOne) {
   xharness::tap_key(dpy, XK_Up, {XK_Shift_L});
   EXPECT_NEAR(zoom_near(viewer, 12.12f, 1e-4f), 12.12f, 1e-4);
 
+  // With none active, Down changes nothing: the one Down on the zoom
+  // control after it takes a single step off.
   xharness::tap_key(dpy, XK_Tab);  // none
   xharness::tap_key(dpy, XK_Down);
-  let_input_arrive();
-  EXPECT_NEAR(zoom_of(viewer), 12.12f, 1e-4);
-
   xharness::tap_key(dpy, XK_Tab, {XK_Shift_L});  // back to the zoom control
   xharness::tap_key(dpy, XK_Down);
   EXPECT_NEAR(zoom_near(viewer, 12.0f, 1e-4f), 12.0f, 1e-4);
@@ -306,7 +316,17 @@ TEST(PanelKeys, EscTypedInThePanelDoesNotEndTheProgram) {
   Display *dpy = viewer.dpy();
   xharness::move_to(dpy, viewer.panel_root_x(empty_x), viewer.panel_root_y(empty_y));
   xharness::tap_key(dpy, XK_Escape);
-  EXPECT_FALSE(viewer.process().wait_exit(0.5).has_value()) << "Esc in the panel ended it";
+  // The program goes on answering: zoom drags sent after the Esc take
+  // effect, one after another, for two seconds.
+  const auto since = std::chrono::steady_clock::now();
+  float expected = 0;
+  while (std::chrono::steady_clock::now() - since < std::chrono::seconds(2)) {
+    drag_in_panel(viewer, zoom_x, zoom_y, straight(0, -5, 1), 0.01, 0.01);
+    expected += 0.1f;
+    ASSERT_TRUE(viewer.alive()) << "Esc in the panel ended it";
+    ASSERT_NEAR(zoom_near(viewer, expected, 1e-4f), expected, 1e-4) << "the program stopped answering";
+  }
+  ASSERT_TRUE(viewer.alive()) << "Esc in the panel ended it";
   // Over the scene, Esc still ends it.
   xharness::move_to(dpy, viewer.root_x(250), viewer.root_y(100));
   xharness::tap_key(dpy, XK_Escape);

@@ -2,6 +2,8 @@
 // Esc, ordinary input in the scene, the default picture and resizes.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <X11/keysym.h>
 
 #include "viewer_support/panel_geometry.h"
@@ -28,10 +30,11 @@ TEST(Keys, EscInTheSceneEndsTheProgramAtOnceWithStatusZero) {
   EXPECT_EQ(*status, 0) << viewer.process().output();
 }
 
+// Judged once a zoom drag sent after all of it has shown: the picture is
+// then the default view at that zoom and nothing else.
 TEST(Input, OrdinaryInputInTheSceneChangesNothing) {
   viewer_session viewer;
   Display *dpy = viewer.dpy();
-  const xharness::Image before = viewer.scene_area();
   const int x = viewer.root_x(250), y = viewer.root_y(150);
 
   xharness::move_to(dpy, x, y);
@@ -43,8 +46,21 @@ TEST(Input, OrdinaryInputInTheSceneChangesNothing) {
   xharness::drag(dpy, x, y, x - 100, y - 60, 8, 3, {XK_Shift_L});
   for (int i = 0; i < 20; ++i) xharness::move_to(dpy, x + 5 * i, y + 3 * i);  // hover
 
+  // 50 px up at 0.02 a pixel.
+  const int zx = viewer.panel_root_x(panel_geometry::zoom_x), zy = viewer.panel_root_y(panel_geometry::zoom_y);
+  xharness::drag(dpy, zx, zy, zx, zy - 50, 10);
+  const auto zoom = [&] { return viewer.memory().floats("user_offset", 3); };
+  xharness::wait_until([&] { return std::abs(zoom()[2] - 1.0f) < 1e-5f; }, 10.0);
   ASSERT_TRUE(viewer.alive()) << viewer.process().output();
-  EXPECT_TRUE(same_picture(viewer.scene_area(), before, current_test_name()));
+  const std::vector<float> offset = zoom();
+  EXPECT_EQ(offset[0], 0.0f);
+  EXPECT_EQ(offset[1], 0.0f);
+  EXPECT_NEAR(offset[2], 1.0f, 1e-5);
+  const process_memory memory = viewer.memory();
+  EXPECT_EQ(memory.floats("user_rotation", 16),
+            (std::vector<float>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}));
+  EXPECT_EQ(memory.value("view_aspect"), 500.0f / 420.0f);
+  EXPECT_TRUE(same_picture(viewer.scene_area(), reference_scene(500, 500, 1.0f), current_test_name()));
 }
 
 TEST(Picture, DefaultViewIsTheScenesFrameInTheAreaAboveThePanel) {

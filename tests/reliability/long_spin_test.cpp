@@ -80,7 +80,7 @@ TEST(LongSpin, StaysAPureRotationAndKeepsTheSceneAsDrawnUntilPressed) {
         return rotation() == stopped;
       },
       10.0);
-  xharness::sleep_s(0.5);
+  ASSERT_TRUE(viewer.wait_frames(20)) << "the viewer stopped drawing";
   EXPECT_EQ(rotation(), stopped) << "still turning after a press on the ball";
   EXPECT_EQ(reliability::rotation_fault(stopped), "");
   // After thousands of steps the picture is still the scene at the matrix

@@ -52,3 +52,9 @@ int damage_counter::count_until(int at_least, double timeout_s) {
   xharness::wait_until([&] { return (n += drain()) >= at_least; }, timeout_s, 0.005);
   return n;
 }
+
+int damage_counter::count_until_shown(const std::function<bool()> &shown, double timeout_s) {
+  int n = 0;
+  if (!xharness::wait_until([&] { return n += drain(), shown(); }, timeout_s, 0.005)) return -1;
+  return n + drain();
+}

@@ -1,9 +1,10 @@
 // Counts how often a window's pixels are drawn, through the X DAMAGE
 // extension on a connection of its own: a test can tell whether a window was
 // redrawn while it watched.
-#ifndef TESTS_COMMON_DAMAGE_COUNTER_H
-#define TESTS_COMMON_DAMAGE_COUNTER_H
+#ifndef TESTS_VIEWER_SUPPORT_DAMAGE_COUNTER_H
+#define TESTS_VIEWER_SUPPORT_DAMAGE_COUNTER_H
 
+#include <functional>
 #include <string>
 
 #include "xharness.h"
@@ -21,6 +22,10 @@ class damage_counter {
   // Damage reports from now on until there are `at_least` of them or
   // timeout_s has passed; returns how many came.
   int count_until(int at_least, double timeout_s);
+  // Damage reports since the last call (none dropped) until `shown` holds,
+  // which the test makes true once input sent meanwhile shows: the reports
+  // of everything that input's predecessors drew are in. -1 after timeout_s.
+  int count_until_shown(const std::function<bool()> &shown, double timeout_s);
 
  private:
   int drain();

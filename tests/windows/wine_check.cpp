@@ -67,17 +67,15 @@ struct viewer_window {
   // Presses at a panel point, moves by (dx, dy) in steps and lets go at rest,
   // so the ball does not keep spinning.
   void drag_in_panel(int x, int y, int dx, int dy, const std::vector<KeySym> &modifiers = {}) const {
-    for (KeySym m : modifiers) xharness::key(dpy, m, true);
+    const xharness::Held held(dpy, modifiers);
     xharness::move_to(dpy, panel_root_x(x), panel_root_y(y));
-    xharness::button(dpy, 1, true);
+    const xharness::Held pressed(dpy, {}, {1});
     const int steps = 10;
     for (int i = 1; i <= steps; ++i) {
       xharness::sleep_s(0.01);
       xharness::move_to(dpy, panel_root_x(x + dx * i / steps), panel_root_y(y + dy * i / steps));
     }
     xharness::sleep_s(0.3);
-    xharness::button(dpy, 1, false);
-    for (KeySym m : modifiers) xharness::key(dpy, m, false);
   }
 
   // Keys go to the window under the pointer (no window manager). A click on

@@ -65,39 +65,48 @@ void key(Display *dpy, KeySym sym, bool down)
     XSync(dpy, False);
 }
 
+Held::Held(Display *dpy, std::vector<KeySym> keys, std::vector<unsigned> buttons)
+    : dpy_(dpy), keys_(std::move(keys)), buttons_(std::move(buttons))
+{
+    check_keys(dpy_, keys_);
+    for (KeySym k : keys_)
+        key(dpy_, k, true);
+    for (unsigned b : buttons_)
+        button(dpy_, b, true);
+}
+
+Held::~Held()
+{
+    for (auto b = buttons_.rbegin(); b != buttons_.rend(); ++b)
+        button(dpy_, *b, false);
+    for (auto k = keys_.rbegin(); k != keys_.rend(); ++k)
+        key(dpy_, *k, false);
+}
+
 void tap_key(Display *dpy, KeySym sym, const std::vector<KeySym> &modifiers)
 {
-    check_keys(dpy, modifiers);
     std::vector<KeySym> held = modifiers;
     if (needs_shift(dpy, sym) && std::find(held.begin(), held.end(), XK_Shift_L) == held.end() &&
         std::find(held.begin(), held.end(), XK_Shift_R) == held.end())
         held.push_back(XK_Shift_L);
-    for (KeySym m : held)
-        key(dpy, m, true);
+    const Held hold(dpy, held);
     key(dpy, sym, true);
     key(dpy, sym, false);
-    for (auto m = held.rbegin(); m != held.rend(); ++m)
-        key(dpy, *m, false);
 }
 
 void drag(Display *dpy, int x0, int y0, int x1, int y1, int steps, unsigned b,
           const std::vector<KeySym> &modifiers, double step_delay_s)
 {
-    check_keys(dpy, modifiers);
-    for (KeySym m : modifiers)
-        key(dpy, m, true);
+    const Held hold(dpy, modifiers);
     move_to(dpy, x0, y0);
     sleep_s(step_delay_s);
-    button(dpy, b, true);
+    const Held pressed(dpy, {}, {b});
     steps = steps < 1 ? 1 : steps;
     for (int i = 1; i <= steps; ++i) {
         sleep_s(step_delay_s);
         move_to(dpy, x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
     }
     sleep_s(step_delay_s);
-    button(dpy, b, false);
-    for (auto m = modifiers.rbegin(); m != modifiers.rend(); ++m)
-        key(dpy, *m, false);
 }
 
 }  // namespace xharness

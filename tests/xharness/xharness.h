@@ -261,6 +261,24 @@ void key(Display *dpy, KeySym sym, bool down);  // throws if sym has no key
 // Presses modifiers, taps the key, releases modifiers. A keysym that only
 // sits on the shifted level of its key (e.g. XK_plus) gets Shift added.
 void tap_key(Display *dpy, KeySym sym, const std::vector<KeySym> &modifiers = {});
+// Keys (modifiers, say) and pointer buttons held down for the life of the
+// object: pressed in order when it is made, released in reverse order when
+// it goes, however the test ends, so a failed assertion in between cannot
+// leave Shift down for the tests after it. Every key is looked up before
+// anything is pressed.
+class Held {
+public:
+    Held(Display *dpy, std::vector<KeySym> keys, std::vector<unsigned> buttons = {});
+    ~Held();
+    Held(const Held &) = delete;
+    Held &operator=(const Held &) = delete;
+
+private:
+    Display *dpy_;
+    std::vector<KeySym> keys_;
+    std::vector<unsigned> buttons_;
+};
+
 // Holds modifiers, moves to (x0,y0), presses `button`, moves to (x1,y1)
 // in `steps` steps step_delay_s apart, releases the button and modifiers.
 void drag(Display *dpy, int x0, int y0, int x1, int y1, int steps = 10, unsigned button = 1,
