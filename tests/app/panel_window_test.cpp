@@ -199,13 +199,15 @@ struct size_case {
   int w, h;
 };
 
+// Taller, wider, smaller, narrower than the panel, shorter than it, and back.
+const size_case resizes[] = {{500, 700}, {800, 700}, {300, 300}, {100, 200}, {640, 90}, {500, 500}};
+
 // Each resize: once the window has its new size, the scene is drawn at most
 // once (a frame already on its way) before the panel is at its new place.
 TEST(PanelWindow, FollowsAResizeWithinOneSceneFrame) {
-  const size_case sizes[] = {{500, 700}, {800, 700}, {300, 300}, {100, 200}, {640, 90}, {500, 500}};
   watched_viewer v;
   v.start();
-  for (const size_case &s : sizes) {
+  for (const size_case &s : resizes) {
     SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
     const xharness::Rect expected{0, s.h - panel_height, std::max(s.w, panel_geometry::packed_width), panel_height};
     v.resize(s.w, s.h);
@@ -230,10 +232,9 @@ TEST(PanelWindow, FollowsAResizeWithinOneSceneFrame) {
 // half-drawn strip. (The panel's window has no background, so the server
 // paints nothing there itself; a same-size move is copied whole.)
 TEST(PanelWindow, IsWholeBeforeTheSceneIsDrawnAtANewSize) {
-  const size_case sizes[] = {{500, 700}, {800, 700}, {300, 300}, {100, 200}, {640, 90}, {500, 500}};
   watched_viewer v;
   v.start();
-  for (const size_case &s : sizes) {
+  for (const size_case &s : resizes) {
     SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
     const int panel_w = std::max(s.w, panel_geometry::packed_width);
     // What of the panel shows: the parent clips it to the window.
