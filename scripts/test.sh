@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: once as built (with the check of the
 # build without tests and of its install, scripts/test-install.sh), then again
-# built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# built with AddressSanitizer and UndefinedBehaviorSanitizer, then the
+# end-to-end tests of the panel and the window system against the other
+# freeglut versions users have (scripts/test-freeglut.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -17,3 +19,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 scripts/build.sh build-sanitize -DVIEWER_SANITIZE=ON -DVIEWER_REQUIRE_TESTS=ON
 (cd build-sanitize && ctest --output-on-failure --timeout 600)
+
+# The freeglut versions beside Debian's own.
+unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
+scripts/test-freeglut.sh
