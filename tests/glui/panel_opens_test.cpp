@@ -5,6 +5,7 @@
 // with the panel's background, and its zoom control drives the program.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "viewer_support/panel_geometry.h"
@@ -12,11 +13,9 @@
 
 namespace {
 
-class PanelOpens : public testing::TestWithParam<const char *> {};
-
-TEST_P(PanelOpens, DrawnAndWorkingWithoutTheToolkitsReshape) {
-  xharness::Xvfb server;
-  xharness::Process app(PANEL_PROGRAM, {PANEL_PROGRAM, GetParam()}, server.name());
+// The program's panel opens along its bottom edge, is drawn, and drives the
+// program: a 20 px zoom drag up (0.1 a pixel) turns its blue magenta.
+void expect_a_working_panel(xharness::Xvfb &server, xharness::Process &app, const std::string &name) {
   Display *dpy = server.display();
   const Window w = xharness::find_window_by_pid(dpy, app.pid(), 20.0);
   ASSERT_NE(w, 0u) << app.output();
@@ -41,10 +40,9 @@ TEST_P(PanelOpens, DrawnAndWorkingWithoutTheToolkitsReshape) {
         return panel_grey(img.at(250, 160)) && blue(img.at(150, 50));
       },
       10.0);
-  if (!drawn) xharness::save_on_failure(xharness::capture(dpy, w), std::string("panel-opens-") + GetParam());
+  if (!drawn) xharness::save_on_failure(xharness::capture(dpy, w), "panel-opens-" + name);
   ASSERT_TRUE(drawn);
 
-  // 20 px up at 0.1 a pixel: the zoom value reaches 1, full red.
   const xharness::Rect at = xharness::window_rect(dpy, w);
   const int x = at.x + panel.rect.x + panel_geometry::zoom_x;
   const int y = at.y + panel.rect.y + panel_geometry::zoom_y;
@@ -52,8 +50,33 @@ TEST_P(PanelOpens, DrawnAndWorkingWithoutTheToolkitsReshape) {
   const xharness::PixelTest magenta = xharness::near_colour({255, 0, 255}, 2);
   const bool zoomed = xharness::wait_until(
       [&] { return magenta(xharness::capture(dpy, w).at(150, 50)); }, 10.0);
-  if (!zoomed) xharness::save_on_failure(xharness::capture(dpy, w), std::string("panel-zoom-") + GetParam());
+  if (!zoomed) xharness::save_on_failure(xharness::capture(dpy, w), "panel-zoom-" + name);
   EXPECT_TRUE(zoomed) << "a zoom drag did not reach the program";
+}
+
+class PanelOpens : public testing::TestWithParam<const char *> {};
+
+TEST_P(PanelOpens, DrawnAndWorkingWithoutTheToolkitsReshape) {
+  xharness::Xvfb server;
+  xharness::Process app(PANEL_PROGRAM, {PANEL_PROGRAM, GetParam()}, server.name());
+  expect_a_working_panel(server, app, GetParam());
+}
+
+// Where GLUT draws without GLX the toolkit's X11 part can do nothing: it says
+// so, once, and the panel works all the same.
+TEST(PanelWithoutGlx, SaysOnceWhatWillNotWorkAndStillWorks) {
+  std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+  asan += (asan.empty() ? "" : ":") + std::string("verify_asan_link_order=0");
+  xharness::Xvfb server;
+  xharness::Process app(PANEL_PROGRAM, {PANEL_PROGRAM, "toolkit"}, server.name(),
+                        {{"LD_PRELOAD", NO_GLX_DISPLAY}, {"ASAN_OPTIONS", asan}});
+  expect_a_working_panel(server, app, "no-glx");
+  const std::string out = app.output();
+  const std::string line = "glui: GLUT gives no GLX display";
+  const size_t first = out.find(line);
+  ASSERT_NE(first, std::string::npos) << out;
+  EXPECT_EQ(out.find(line, first + 1), std::string::npos) << "said more than once:\n" << out;
+  EXPECT_NE(out.find("Shift-Tab"), std::string::npos) << out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Idle, PanelOpens, testing::Values("toolkit", "glut", "none"),
