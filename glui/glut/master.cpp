@@ -31,7 +31,6 @@ namespace {
 void open_pending_windows(int) {
   master_state &s = GLUI_Master.state();
   s.open_pending = false;
-  current_window_guard guard;
   for (size_t i = 0; i < s.panels.size(); ++i) {
     const panel_state &p = s.panels[i]->state();
     if (p.window <= 0) place_panels(p.parent);
@@ -140,8 +139,8 @@ void place_panels(int parent) {
         glutSetWindow(p.window);
         glutPositionWindow(p.placed.x, p.placed.y);
         glutReshapeWindow(p.placed.w, p.placed.h);
+        glutPostRedisplay();
       }
-      post_redisplay(p.window);
     }
   }
 }

@@ -44,13 +44,15 @@ glui_core::key key_for_special(int k) {
 }
 
 void draw(panel_state &p, int w, int h) {
-  glViewport(0, 0, w, h);
-  glui_gl::draw_panel(p.core, w, h);
-  glutSwapBuffers();
   // Some GL drivers (Mesa's software rasteriser among them) take a window's
-  // new size only after the next buffer swap, so the first frame after a
-  // resize may have covered the old size only: draw once more.
-  if (w != p.drawn_w || h != p.drawn_h) glutPostRedisplay();
+  // new size only after the next buffer swap, so the first frame at a new
+  // size may cover the old size only: then it is drawn once more, at once.
+  const int times = w != p.drawn_w || h != p.drawn_h ? 2 : 1;
+  for (int i = 0; i < times; ++i) {
+    glViewport(0, 0, w, h);
+    glui_gl::draw_panel(p.core, w, h);
+    glutSwapBuffers();
+  }
   p.drawn_w = w;
   p.drawn_h = h;
 }
@@ -139,10 +141,7 @@ void draw_panel_now(GLUI &panel) {
   if (p.window <= 0) return;
   current_window_guard guard;
   glutSetWindow(p.window);
-  const bool resized = p.placed.w != p.drawn_w || p.placed.h != p.drawn_h;
   draw(p, p.placed.w, p.placed.h);
-  // The driver may have covered the old size only (see draw): at once again.
-  if (resized) draw(p, p.placed.w, p.placed.h);
 }
 
 }  // namespace glui_detail
