@@ -90,6 +90,20 @@ std::vector<glui_core::docked_panel> docked_in(int parent,
 
 }  // namespace
 
+window_size current_window_size() {
+  // freeglut asks the X server for each of the two, so a resize can land
+  // between them: read the height on both sides of the width until the two
+  // agree, which gives a width and height of one moment.
+  window_size s;
+  int h = glutGet(GLUT_WINDOW_HEIGHT);
+  do {
+    s.h = h;
+    s.w = glutGet(GLUT_WINDOW_WIDTH);
+    h = glutGet(GLUT_WINDOW_HEIGHT);
+  } while (h != s.h);
+  return s;
+}
+
 bool glut_ready() {
 #ifdef GLUT_INIT_STATE
   return glutGet(GLUT_INIT_STATE) != 0;
@@ -112,8 +126,8 @@ std::vector<docking> dock_panels(int parent) {
   glutSetWindow(parent);
   if (glutGetWindow() != parent) return {};
   std::vector<GLUI *> which;
-  const auto rects = glui_core::dock(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT),
-                                     docked_in(parent, &which));
+  const window_size size = current_window_size();
+  const auto rects = glui_core::dock(size.w, size.h, docked_in(parent, &which));
   std::vector<docking> out;
   for (size_t i = 0; i < which.size(); ++i) {
     panel_state &p = which[i]->state();
@@ -232,8 +246,8 @@ void GLUI_Master_Object::get_viewport_area(int *x, int *y, int *w, int *h) {
       const panel_state &p = g->state();
       if (p.parent == window) panels.push_back({p.side, p.placed.w, p.placed.h});
     }
-    area = glui_core::viewport_area(glutGet(GLUT_WINDOW_WIDTH),
-                                    glutGet(GLUT_WINDOW_HEIGHT), panels);
+    const window_size size = current_window_size();
+    area = glui_core::viewport_area(size.w, size.h, panels);
   }
   if (x) *x = area.x;
   if (y) *y = area.y;

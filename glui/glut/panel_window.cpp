@@ -58,8 +58,10 @@ void draw(panel_state &p, int w, int h) {
 }
 
 void on_display() {
-  if (GLUI *g = panel_for_window(glutGetWindow()))
-    draw(g->state(), glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
+  if (GLUI *g = panel_for_window(glutGetWindow())) {
+    const window_size size = current_window_size();
+    draw(g->state(), size.w, size.h);
+  }
 }
 
 void on_reshape(int w, int h) {

@@ -40,6 +40,11 @@ struct master_state {
   std::vector<std::pair<int, void (*)(int, int)>> reshape_funcs;  // by window
 };
 
+// The current window's width and height, as they were at one moment.
+struct window_size {
+  int w = 0, h = 0;
+};
+window_size current_window_size();
 // True once glutInit has run (GLUT calls before it end the process).
 bool glut_ready();
 // Writes "glui: <what>" on stderr.
