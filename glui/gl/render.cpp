@@ -1,6 +1,6 @@
-// Draws a panel (see render.h): light grey background; the rotation ball as
-// a lit beach ball (coloured gores, dark polar caps) turned by the ball's
-// rotation; the Z translation as a square with up and down arrows; labels
+// Draws a panel, and measures its labels (see render.h): light grey
+// background; the rotation ball as a lit beach ball (coloured gores, dark
+// polar caps) turned by the ball's rotation; the Z translation as a square with up and down arrows; labels
 // centred in their strips in 12-point Helvetica; GLUI's dotted box around
 // the active control's label; separator bars where asked for.
 #include "render.h"
@@ -17,6 +17,8 @@ namespace glui_gl {
 namespace {
 
 using glui_core::rect;
+
+void *const label_font = GLUT_BITMAP_HELVETICA_12;
 
 const float background[3] = {0.8f, 0.8f, 0.8f};
 const float dark[3] = {0.45f, 0.45f, 0.45f};
@@ -156,7 +158,7 @@ void draw_label(const glui_core::control &c, const rect &strip,
   glColor3f(0.0f, 0.0f, 0.0f);
   glRasterPos2i(x, baseline);
   for (unsigned char ch : c.label)
-    glutBitmapCharacter(GLUT_BITMAP_HELVETICA_12, ch);
+    glutBitmapCharacter(label_font, ch);
   if (!active) return;
   const float l = x - 2.5f, r = x + c.label_width + 1.5f;
   const float t = strip.y + 1.5f, b = strip.y + strip.h - 1.5f;
@@ -172,6 +174,10 @@ void draw_label(const glui_core::control &c, const rect &strip,
 }
 
 }  // namespace
+
+int label_width(const std::string &label) {
+  return glutBitmapLength(label_font, reinterpret_cast<const unsigned char *>(label.c_str()));
+}
 
 void draw_panel(const glui_core::panel &panel, int width, int height) {
   if (width <= 0 || height <= 0) return;

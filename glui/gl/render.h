@@ -5,9 +5,14 @@
 #ifndef GLUI_GL_RENDER_H
 #define GLUI_GL_RENDER_H
 
+#include <string>
+
 #include "core/panel_model.h"
 
 namespace glui_gl {
+
+// The width in pixels of a control's label as draw_panel draws it.
+int label_width(const std::string &label);
 
 // Draws the whole panel into a width x height window.
 void draw_panel(const glui_core::panel &panel, int width, int height);

@@ -6,7 +6,7 @@
 
 #include "glut_gl.h"
 
-namespace glui_detail {
+namespace glui_glut {
 
 class current_window_guard {
  public:
@@ -21,6 +21,6 @@ class current_window_guard {
   int saved_;
 };
 
-}  // namespace glui_detail
+}  // namespace glui_glut
 
 #endif

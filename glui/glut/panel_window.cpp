@@ -1,16 +1,14 @@
-// A panel on the GLUT side: GLUI's panel and control methods, and the
-// panel subwindow's own GLUT callbacks, which turn GLUT's events, modifier
-// bits and clock into core events and post what the outcome asks for. The
-// controls' behaviour is the core's (../core/panel_model.h), drawing the
-// renderer's (../gl/render.h), docking and idle master.cpp's.
-#include <string>
-
+// A panel's own GLUT subwindow: opens it, draws it, and holds its GLUT
+// callbacks, which turn GLUT's events, modifier bits and clock into core
+// events and post what the outcome asks for. The controls' behaviour is the
+// core's (../core/panel_model.h), drawing the renderer's (../gl/render.h),
+// where the window goes and the idle work docking.cpp's.
 #include "gl/render.h"
 #include "current_window.h"
+#include "internal.h"
 #include "platform.h"
-#include "state.h"
 
-using namespace glui_detail;
+namespace glui_glut {
 
 namespace {
 
@@ -43,7 +41,21 @@ glui_core::key key_for_special(int k) {
   }
 }
 
-void draw(panel_state &p, int w, int h) {
+panel *panel_for_window(int window) {
+  if (window <= 0) return nullptr;
+  for (panel *p : master().panels)
+    if (p->window == window) return p;
+  return nullptr;
+}
+
+void post_redisplay(int window) {
+  if (window <= 0) return;
+  current_window_guard guard;
+  glutSetWindow(window);
+  if (glutGetWindow() == window) glutPostRedisplay();
+}
+
+void draw(panel &p, int w, int h) {
   // Some GL drivers (Mesa's software rasteriser among them) take a window's
   // new size only after the next buffer swap, so the first frame at a new
   // size may cover the old size only: then it is drawn once more, at once.
@@ -58,9 +70,9 @@ void draw(panel_state &p, int w, int h) {
 }
 
 void on_display() {
-  if (GLUI *g = panel_for_window(glutGetWindow())) {
+  if (panel *p = panel_for_window(glutGetWindow())) {
     const window_size size = current_window_size();
-    draw(g->state(), size.w, size.h);
+    draw(*p, size.w, size.h);
   }
 }
 
@@ -70,57 +82,34 @@ void on_reshape(int w, int h) {
 }
 
 void on_mouse(int button, int state, int x, int y) {
-  GLUI *g = panel_for_window(glutGetWindow());
-  if (!g) return;
+  panel *p = panel_for_window(glutGetWindow());
+  if (!p) return;
   const auto b = button == GLUT_LEFT_BUTTON ? glui_core::mouse_button::left
                                             : glui_core::mouse_button::other;
-  glui_core::panel &core = g->state().core;
   if (state == GLUT_DOWN)
-    apply(*g, core.press(b, x, y, current_modifiers()));
+    apply(*p, p->core.press(b, x, y, current_modifiers()));
   else if (state == GLUT_UP)
-    apply(*g, core.release(b, now()));
+    apply(*p, p->core.release(b, now()));
 }
 
 void on_motion(int x, int y) {
-  if (GLUI *g = panel_for_window(glutGetWindow()))
-    apply(*g, g->state().core.motion(x, y, now()));
+  if (panel *p = panel_for_window(glutGetWindow()))
+    apply(*p, p->core.motion(x, y, now()));
 }
 
 void on_keyboard(unsigned char c, int, int) {
-  if (GLUI *g = panel_for_window(glutGetWindow()))
-    apply(*g, g->state().core.key_press(key_for_char(c), current_modifiers()));
+  if (panel *p = panel_for_window(glutGetWindow()))
+    apply(*p, p->core.key_press(key_for_char(c), current_modifiers()));
 }
 
 void on_special(int k, int, int) {
-  if (GLUI *g = panel_for_window(glutGetWindow()))
-    apply(*g, g->state().core.key_press(key_for_special(k),
-                                        current_modifiers()));
-}
-
-int label_width(const std::string &label) {
-  return glutBitmapLength(
-      GLUT_BITMAP_HELVETICA_12,
-      reinterpret_cast<const unsigned char *>(label.c_str()));
-}
-
-// Keeps a new control's handle, id and callback, and re-docks the panel at
-// the size its controls now need (its window, once open, goes there too).
-template <class Handle>
-Handle *keep(panel_state &p, Handle *handle, int id, GLUI_CB callback) {
-  p.controls.push_back({id, callback, std::unique_ptr<GLUI_Control>(handle)});
-  if (p.window > 0)
-    place_panels(p.parent);
-  else
-    dock_panels(p.parent);
-  return handle;
+  if (panel *p = panel_for_window(glutGetWindow()))
+    apply(*p, p->core.key_press(key_for_special(k), current_modifiers()));
 }
 
 }  // namespace
 
-namespace glui_detail {
-
-void open_panel_window(GLUI &panel) {
-  panel_state &p = panel.state();
+void open_panel_window(panel &p) {
   current_window_guard guard;
   const int mode = glutGet(GLUT_INIT_DISPLAY_MODE);
   glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
@@ -138,56 +127,26 @@ void open_panel_window(GLUI &panel) {
   draw(p, p.placed.w, p.placed.h);
 }
 
-void draw_panel_now(GLUI &panel) {
-  panel_state &p = panel.state();
+void draw_panel_now(panel &p) {
   if (p.window <= 0) return;
   current_window_guard guard;
   glutSetWindow(p.window);
   draw(p, p.placed.w, p.placed.h);
 }
 
-}  // namespace glui_detail
-
-GLUI::GLUI(std::unique_ptr<glui_detail::panel_state> state)
-    : state_(std::move(state)) {}
-
-GLUI::~GLUI() = default;
-
-void GLUI::set_main_gfx_window(int window_id) { state_->main_gfx = window_id; }
-
-GLUI_Rotation *GLUI::add_rotation(const char *name, float *live_var, int id,
-                                  GLUI_CB callback) {
-  const std::string label = name ? name : "";
-  const int i = state_->core.add_rotation(label, label_width(label), live_var);
-  return keep(*state_, new GLUI_Rotation(this, i), id, callback);
-}
-
-void GLUI::add_column(int draw_bar) {
-  state_->core.add_column(draw_bar != 0);
-}
-
-GLUI_Translation *GLUI::add_translation(const char *name, int trans_type,
-                                        float *live_var, int id,
-                                        GLUI_CB callback) {
-  if (trans_type != GLUI_TRANSLATION_Z) {
-    refuse("add_translation: only GLUI_TRANSLATION_Z is supported");
-    return nullptr;
+void apply(panel &p, glui_core::outcome o) {
+  if (o.redraw) post_redisplay(p.window);
+  if (o.changed >= 0 && o.changed < static_cast<int>(p.controls.size())) {
+    post_redisplay(p.main_gfx);
+    const control_entry &c = p.controls[o.changed];
+    if (c.callback) {
+      current_window_guard guard;
+      c.callback(c.id);
+    }
   }
-  const std::string label = name ? name : "";
-  const int i =
-      state_->core.add_translation_z(label, label_width(label), live_var);
-  return keep(*state_, new GLUI_Translation(this, i), id, callback);
+  const master_state &s = master();
+  if (s.idle_handler && !s.idle && p.core.has_idle_work())
+    glutIdleFunc(s.idle_handler);
 }
 
-void GLUI_Rotation::set_spin(float damp_factor) {
-  panel_->state().core.set_spin(index_, damp_factor);
-}
-
-void GLUI_Rotation::reset() {
-  current_window_guard guard;
-  apply(*panel_, panel_->state().core.reset(index_));
-}
-
-void GLUI_Translation::set_speed(float s) {
-  panel_->state().core.set_speed(index_, s);
-}
+}  // namespace glui_glut

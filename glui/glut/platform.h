@@ -8,7 +8,7 @@
 
 #include "core/layout.h"
 
-namespace glui_detail {
+namespace glui_glut {
 
 // Called once a panel's GLUT subwindow exists, with that window current.
 void platform_panel_created(int window);
@@ -18,6 +18,6 @@ void platform_panel_created(int window);
 // must do it.
 bool platform_place_now(int window, const glui_core::rect &r);
 
-}  // namespace glui_detail
+}  // namespace glui_glut
 
 #endif

@@ -3,10 +3,10 @@
 // Caps Lock apart from Shift.
 #include "platform.h"
 
-namespace glui_detail {
+namespace glui_glut {
 
 void platform_panel_created(int) {}
 
 bool platform_place_now(int, const glui_core::rect &) { return false; }
 
-}  // namespace glui_detail
+}  // namespace glui_glut

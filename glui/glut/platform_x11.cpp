@@ -27,7 +27,7 @@
 #include <cstdio>
 #include <vector>
 
-namespace glui_detail {
+namespace glui_glut {
 
 namespace {
 
@@ -120,4 +120,4 @@ bool platform_place_now(int window, const glui_core::rect &r) {
   return false;
 }
 
-}  // namespace glui_detail
+}  // namespace glui_glut

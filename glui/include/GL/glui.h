@@ -26,7 +26,7 @@
 
 #include "glut_gl.h"
 
-#include <memory>
+#include <cstddef>
 
 enum {
   GLUI_SUBWINDOW_TOP = 4,
@@ -58,10 +58,6 @@ class GLUI_CB {
 };
 
 class GLUI;
-namespace glui_detail {
-struct panel_state;
-struct master_state;
-}  // namespace glui_detail
 
 // Base of the control handles a panel hands out. A handle names one control
 // of its panel; the panel owns it for the life of the process.
@@ -115,16 +111,15 @@ class GLUI {
   GLUI(const GLUI &) = delete;
   GLUI &operator=(const GLUI &) = delete;
 
-  // The toolkit's own state for this panel (not part of GLUI's interface).
-  glui_detail::panel_state &state() { return *state_; }
-
- private:
-  friend class GLUI_Master_Object;
-  explicit GLUI(std::unique_ptr<glui_detail::panel_state> state);
-  ~GLUI();
-  std::unique_ptr<glui_detail::panel_state> state_;
+ protected:
+  // Panels are made by GLUI_Master only, each with the toolkit's own state
+  // for it, and live for the life of the process.
+  GLUI() = default;
+  ~GLUI() = default;
 };
 
+// GLUI's one global object. It holds nothing itself, so it is constant-
+// initialised and registers nothing to run at exit.
 class GLUI_Master_Object {
  public:
   GLUI *create_glui_subwindow(int parent_window, long flags = 0);
@@ -132,14 +127,6 @@ class GLUI_Master_Object {
   void get_viewport_area(int *x, int *y, int *w, int *h);
   void set_glutReshapeFunc(void (*f)(int, int));
   void reshape();
-
-  // The toolkit's own state (not part of GLUI's interface).
-  glui_detail::master_state &state();
-
- private:
-  // Made on first use and never freed: the master object is constant-
-  // initialised and registers nothing to run at exit.
-  glui_detail::master_state *state_ = nullptr;
 };
 
 extern GLUI_Master_Object GLUI_Master;
