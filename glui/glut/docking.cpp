@@ -35,7 +35,7 @@ std::vector<docking> dock_panels(int parent) {
   glutSetWindow(parent);
   if (glutGetWindow() != parent) return {};
   std::vector<panel *> which;
-  const window_size size = current_window_size();
+  const window_size size = platform_window_size();
   const auto rects = glui_core::dock(size.w, size.h, docked_in(parent, which));
   std::vector<docking> out;
   for (size_t i = 0; i < which.size(); ++i) {
@@ -151,7 +151,7 @@ glui_core::rect viewport_area() {
   std::vector<glui_core::placed_panel> panels;
   for (const panel *p : master().panels)
     if (p->parent == window) panels.push_back({p->side, p->placed.w, p->placed.h});
-  const window_size size = current_window_size();
+  const window_size size = platform_window_size();
   return glui_core::viewport_area(size.w, size.h, panels);
 }
 

@@ -57,24 +57,6 @@ inline master_state &master() {
   return *state;
 }
 
-// The current window's width and height, as they were at one moment.
-struct window_size {
-  int w = 0, h = 0;
-};
-inline window_size current_window_size() {
-  // freeglut asks the X server for each of the two, so a resize can land
-  // between them: read the height on both sides of the width until the two
-  // agree, which gives a width and height of one moment.
-  window_size s;
-  int h = glutGet(GLUT_WINDOW_HEIGHT);
-  do {
-    s.h = h;
-    s.w = glutGet(GLUT_WINDOW_WIDTH);
-    h = glutGet(GLUT_WINDOW_HEIGHT);
-  } while (h != s.h);
-  return s;
-}
-
 // docking.cpp
 
 // Makes a panel docked at the bottom of `parent`; its window opens when

@@ -55,11 +55,11 @@ void post_redisplay(int window) {
   if (glutGetWindow() == window) glutPostRedisplay();
 }
 
+// Draws the panel into its window, which is current, at w x h; a new size
+// is drawn a second time at once where the platform asks for it.
 void draw(panel &p, int w, int h) {
-  // Some GL drivers (Mesa's software rasteriser among them) take a window's
-  // new size only after the next buffer swap, so the first frame at a new
-  // size may cover the old size only: then it is drawn once more, at once.
-  const int times = w != p.drawn_w || h != p.drawn_h ? 2 : 1;
+  const bool new_size = w != p.drawn_w || h != p.drawn_h;
+  const int times = new_size && platform_draw_new_size_twice() ? 2 : 1;
   for (int i = 0; i < times; ++i) {
     glViewport(0, 0, w, h);
     glui_gl::draw_panel(p.core, w, h);
@@ -71,7 +71,7 @@ void draw(panel &p, int w, int h) {
 
 void on_display() {
   if (panel *p = panel_for_window(glutGetWindow())) {
-    const window_size size = current_window_size();
+    const window_size size = platform_window_size();
     draw(*p, size.w, size.h);
   }
 }

@@ -1,14 +1,20 @@
 // What the GLUT adapter needs from the window system beneath GLUT, behind one
 // small interface. The build compiles exactly one implementation:
-// platform_x11.cpp where GLUT runs on X11, platform_other.cpp (which does
-// nothing) everywhere else, so the rest of the adapter never tests for a
-// platform.
+// platform_x11.cpp where GLUT runs on X11, platform_null.cpp (which adds
+// nothing to GLUT) everywhere else, so the rest of the adapter never tests
+// for a platform.
 #ifndef GLUI_GLUT_PLATFORM_H
 #define GLUI_GLUT_PLATFORM_H
+
+#include "glut_gl.h"
 
 #include "core/layout.h"
 
 namespace glui_glut {
+
+struct window_size {
+  int w = 0, h = 0;
+};
 
 // Called once a panel's GLUT subwindow exists, with that window current.
 void platform_panel_created(int window);
@@ -17,6 +23,30 @@ void platform_panel_created(int window);
 // Returns false when the platform cannot, and GLUT's own (deferred) requests
 // must do it.
 bool platform_place_now(int window, const glui_core::rect &r);
+
+// The current window's width and height, as they were at one moment.
+window_size platform_window_size();
+
+// True where a window's first frame at a new size may cover only its old
+// size, so that the frame must be drawn once more at once.
+bool platform_draw_new_size_twice();
+
+// GLUT's own reading of the current window's size, for where the platform
+// has no better one. A GLUT may ask the window system for the width and the
+// height one at a time, so a resize can land between them: the height is
+// read on both sides of the width until the two agree, a few times at most
+// (under a stream of resizes the last reading is taken).
+inline window_size glut_window_size() {
+  window_size s;
+  int h = glutGet(GLUT_WINDOW_HEIGHT);
+  for (int pass = 0; pass < 4; ++pass) {
+    s.h = h;
+    s.w = glutGet(GLUT_WINDOW_WIDTH);
+    h = glutGet(GLUT_WINDOW_HEIGHT);
+    if (h == s.h) break;
+  }
+  return s;
+}
 
 }  // namespace glui_glut
 

@@ -16,6 +16,12 @@
 //  - Placing a panel at once. glutPositionWindow and glutReshapeWindow take
 //    effect only when GLUT's loop next gets to the window, after the parent
 //    has been drawn at its new size; the X window is moved here directly.
+// It also reads a window's size in one geometry request (GLUT asks for the
+// width and the height apart, two round trips each), and answers that a new
+// size is drawn twice: Mesa's software rasteriser takes a window's new size
+// only at the next buffer swap, so the first frame after a resize covers the
+// old size alone. Where GLUT draws through something other than GLX, sizes
+// come from GLUT and panels are placed by GLUT's requests.
 #include "platform.h"
 
 #include <GL/glx.h>
@@ -31,21 +37,29 @@ namespace glui_glut {
 
 namespace {
 
+using wire_to_event = Bool (*)(Display *, XEvent *, xEvent *);
+
 struct x_panel {
   int window;     // GLUT's id
   ::Window xid;   // the X window freeglut made for it
 };
 
-Display *panel_display = nullptr;
-std::vector<x_panel> panels;
+// The X11 part's state: freeglut's display connection once a panel has been
+// made on it, the panels' X windows, and Xlib's own decoders of the events
+// whose state loses the Lock bit.
+struct x11_state {
+  Display *display = nullptr;
+  std::vector<x_panel> panels;
+  wire_to_event decoders[LASTEvent] = {};
+  bool said_no_glx = false;
+};
 
-using wire_to_event = Bool (*)(Display *, XEvent *, xEvent *);
-// Xlib's own decoders of the events whose state loses the Lock bit.
+x11_state x11;
+
 constexpr int lock_free_types[] = {KeyPress, KeyRelease, ButtonPress, ButtonRelease, MotionNotify};
-wire_to_event decoders[LASTEvent] = {};
 
 bool is_panel(::Window w) {
-  for (const x_panel &p : panels)
+  for (const x_panel &p : x11.panels)
     if (p.xid == w) return true;
   return false;
 }
@@ -53,7 +67,7 @@ bool is_panel(::Window w) {
 // Runs inside Xlib with the display locked: touches the event only.
 Bool drop_lock(Display *dpy, XEvent *event, xEvent *wire) {
   const int type = wire->u.u.type & 0x7f;
-  const Bool keep = decoders[type](dpy, event, wire);
+  const Bool keep = x11.decoders[type](dpy, event, wire);
   if (!keep) return keep;
   switch (event->type) {
     case KeyPress:
@@ -85,9 +99,9 @@ void bind_shift_tab(Display *dpy) {
 }
 
 void start(Display *dpy) {
-  panel_display = dpy;
+  x11.display = dpy;
   bind_shift_tab(dpy);
-  for (int type : lock_free_types) decoders[type] = XESetWireToEvent(dpy, type, drop_lock);
+  for (int type : lock_free_types) x11.decoders[type] = XESetWireToEvent(dpy, type, drop_lock);
 }
 
 }  // namespace
@@ -97,27 +111,43 @@ void platform_panel_created(int window) {
   const GLXDrawable xid = glXGetCurrentDrawable();
   if (!dpy || !xid) {
     // GLUT draws through something other than GLX here (EGL, Wayland).
-    static bool said = false;
-    if (!said)
+    if (!x11.said_no_glx)
       std::fputs("glui: GLUT gives no GLX display, so in the panel Shift-Tab does not go back, "
                  "Caps Lock counts as Shift, and a resize moves the panel only later\n",
                  stderr);
-    said = true;
+    x11.said_no_glx = true;
     return;
   }
-  if (!panel_display) start(dpy);
-  if (dpy != panel_display) return;
-  panels.push_back({window, xid});
+  if (!x11.display) start(dpy);
+  if (dpy != x11.display) return;
+  x11.panels.push_back({window, xid});
 }
 
 bool platform_place_now(int window, const glui_core::rect &r) {
-  for (const x_panel &p : panels) {
+  for (const x_panel &p : x11.panels) {
     if (p.window != window) continue;
-    XMoveResizeWindow(panel_display, p.xid, r.x, r.y, unsigned(r.w), unsigned(r.h));
-    XFlush(panel_display);
+    XMoveResizeWindow(x11.display, p.xid, r.x, r.y, unsigned(r.w), unsigned(r.h));
+    XFlush(x11.display);
     return true;
   }
   return false;
 }
+
+window_size platform_window_size() {
+  // freeglut makes the current window's context current on its X window.
+  Display *dpy = glXGetCurrentDisplay();
+  const GLXDrawable xid = glXGetCurrentDrawable();
+  ::Window root;
+  int x, y;
+  unsigned w, h, border, depth;
+  if (!dpy || !xid || !XGetGeometry(dpy, xid, &root, &x, &y, &w, &h, &border, &depth))
+    return glut_window_size();
+  window_size s;
+  s.w = int(w);
+  s.h = int(h);
+  return s;
+}
+
+bool platform_draw_new_size_twice() { return true; }
 
 }  // namespace glui_glut
