@@ -1,4 +1,4 @@
-# Shows that glui/core_no_gl.h, forced into the toolkit core's files, stops
+# Shows that glui/core/core_no_gl.h, forced into the toolkit core's files, stops
 # the build of a file that includes a GL, GLU, GLUT, GLX or X11 header: each
 # header below compiles on its own, and fails with the forced header in
 # front, naming a poisoned identifier.

@@ -1,4 +1,4 @@
-// Forced into every source file of glui_core (see core/CMakeLists.txt): each
+// Forced into every source file of glui_core (see CMakeLists.txt here): each
 // name below is declared or defined by one header family the core must not
 // include, so that including one, directly or through another header, stops
 // the build with "attempt to use poisoned ...":
