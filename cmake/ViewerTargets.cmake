@@ -75,12 +75,12 @@ function(add_warning_flags dir)
 endfunction()
 
 # Looks for what the test harness (and with it tools/ and bench/) and the
-# tests need beyond the viewer's own packages. Sets `harness_var` to the list
-# of what the harness lacks and `tests_var` to what the tests lack (the
-# harness's needs included); both empty when everything is there.
+# tests need beyond the viewer's own packages; X11 has been looked for
+# already, at the top level. Sets `harness_var` to the list of what the
+# harness lacks and `tests_var` to what the tests lack (the harness's needs
+# included); both empty when everything is there.
 function(viewer_find_test_packages harness_var tests_var)
   set(harness "")
-  find_package(X11 QUIET)
   if(NOT X11_FOUND)
     list(APPEND harness "X11 (libX11)")
   else()
