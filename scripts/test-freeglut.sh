@@ -5,7 +5,9 @@
 # builds the project with its tests against each, checks that the build took
 # that freeglut's library and header and not Debian's, and runs the end-to-end
 # tests of the panel, its keys, its window's events and the window system's
-# odd cases against it. The archives come from $FREEGLUT_ARCHIVES (default
+# odd cases, and the test of a panel that opens without a reshape (which
+# rests on GLUT running a 0-ms timer before the first display), against it.
+# The archives come from $FREEGLUT_ARCHIVES (default
 # ../shared/deps) and are checked first, against scripts/freeglut.sha256
 # (scripts/freeglut-archives.sh): where some are missing, it names them and
 # ends at once, with status 0, or 1 under CI=true. Everything stays in
@@ -20,7 +22,7 @@ cd "$(dirname "$0")/.."
 main() {
   root=$(pwd -P)
   out=$root/build-freeglut
-  tests='^(panel|lock_keys|panel_window|window_system)$'
+  tests='^(panel|lock_keys|panel_window|window_system|panel_opens)$'
 
   # Variant name, freeglut version, freeglut's extra configure options.
   variants=(
@@ -124,7 +126,8 @@ run_variant() {
   local glut
   glut=$(sed -n 's/^-- GLUT: //p' "$dir/configure.log")
   [ "$glut" = "$expected" ] || fail "the configure took another GLUT: '$glut', not '$expected'"
-  cmake --build "$build" -j2 --target panel_test lock_keys_test panel_window_test window_system_test
+  cmake --build "$build" -j2 --target panel_test lock_keys_test panel_window_test window_system_test \
+    panel_opens_test panel_program no_glx_display
   check_build "$prefix" "$build"
   phase_done build $start
 
