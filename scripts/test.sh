@@ -29,8 +29,10 @@ main() {
   fi
   scripts/setup.sh
 
+  local start=$SECONDS times=()
   scripts/build.sh build -DVIEWER_REQUIRE_TESTS=ON
   (cd build && ctest --output-on-failure --timeout 300)
+  took "build and suite"
 
   # The viewer built without the tests' packages, installed, and its
   # picture, as in a tree unpacked from a release archive, on a machine
@@ -44,12 +46,14 @@ main() {
     exit 1
   fi
   (root=$PWD && cd "$copy/tree" && PATH=$copy/bin NATIVE_BUILD=$root/build bash scripts/test-install.sh)
+  took "install check"
 
   # Clang, as on macOS (Apple's cannot run here): everything, warnings as
   # errors, in a folder of its own; its unit tests.
   CC=clang CXX=clang++ scripts/build.sh build-clang -DVIEWER_REQUIRE_TESTS=ON -DVIEWER_WARNINGS_AS_ERRORS=ON
   (cd build-clang && ctest -R '^(glui_core_test|scene_data|view_aspect|panel_fuzz|core_no_gl)$' \
                            --output-on-failure --timeout 300)
+  took "Clang build and unit tests"
 
   (
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
@@ -59,19 +63,31 @@ main() {
     scripts/build.sh build-sanitize -DVIEWER_SANITIZE=ON -DVIEWER_REQUIRE_TESTS=ON
     cd build-sanitize && ctest --output-on-failure --timeout 600
   )
+  took "sanitized build and suite"
 
   # The freeglut versions beside Debian's own.
   if [ $archives -eq 0 ]; then
     scripts/test-freeglut.sh
+    took "freeglut matrix"
+    echo "test: passed; seconds taken:"
+    printf '  %s\n' "${times[@]}"
     return
   fi
   echo
+  echo "test: seconds taken:"
+  printf '  %s\n' "${times[@]}"
   printf '%s\n' "$missing"
   echo "test: everything else passed; SKIPPED: the freeglut matrix (scripts/test-freeglut.sh)," \
        "for want of the archives named above"
   if ! scripts/freeglut-archives.sh "the Windows check" 3.8.0 >/dev/null 2>&1; then
     echo "test: the Windows check (scripts/test-windows.sh, run on its own) will skip too"
   fi
+}
+
+# Notes the seconds a step took since the last one.
+took() {
+  times+=("$1: $((SECONDS - start))")
+  start=$SECONDS
 }
 
 # Fills the folder given with links to every program on $PATH but git's.
