@@ -82,9 +82,9 @@
 #include "app/callbacks.h"
 #include "app/startup.h"
 #include "app/view_state.h"
-#include "bench/literal_grid.h"
 #include "scene/frame.h"
 #include "scene/render_state.h"
+#include "viewer_support/literal_grid.h"
 #include "xharness.h"
 
 #include <X11/Xlib.h>  // after xharness.h, which declares Display itself

@@ -57,15 +57,22 @@ macro(find_viewer_glut)
 endmacro()
 
 # Adds the compiler's usual warnings to every target defined in `dir` and the
-# directories below it: -Wall -Wextra for GCC and Clang, /W4 for MSVC.
+# directories below it: -Wall -Wextra for GCC and Clang, /W4 for MSVC; with
+# VIEWER_WARNINGS_AS_ERRORS, also -Werror or /WX.
 function(add_warning_flags dir)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  set(gnu -Wall -Wextra)
+  set(msvc /W4)
+  if(VIEWER_WARNINGS_AS_ERRORS)
+    list(APPEND gnu -Werror)
+    list(APPEND msvc /WX)
+  endif()
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
     if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
       target_compile_options(${target} PRIVATE
-        "$<$<CXX_COMPILER_ID:GNU,Clang,AppleClang>:-Wall;-Wextra>"
-        $<$<CXX_COMPILER_ID:MSVC>:/W4>)
+        "$<$<CXX_COMPILER_ID:GNU,Clang,AppleClang>:${gnu}>"
+        "$<$<CXX_COMPILER_ID:MSVC>:${msvc}>")
     endif()
   endforeach()
   get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
@@ -75,12 +82,12 @@ function(add_warning_flags dir)
 endfunction()
 
 # Looks for what the test harness (and with it tools/ and bench/) and the
-# tests need beyond the viewer's own packages. Sets `harness_var` to the list
-# of what the harness lacks and `tests_var` to what the tests lack (the
-# harness's needs included); both empty when everything is there.
+# tests need beyond the viewer's own packages; X11 has been looked for
+# already, at the top level. Sets `harness_var` to the list of what the
+# harness lacks and `tests_var` to what the tests lack (the harness's needs
+# included); both empty when everything is there.
 function(viewer_find_test_packages harness_var tests_var)
   set(harness "")
-  find_package(X11 QUIET)
   if(NOT X11_FOUND)
     list(APPEND harness "X11 (libX11)")
   else()

@@ -5,7 +5,9 @@
 # so and runs the viewer, with the same arguments, on a private Xvfb
 # instead, saves a screenshot of its window and tells where: $SCREENSHOT, or
 # scene-viewer.png, taken relative to the folder the command was run from.
-# Only the viewer is built, and for a screenshot the tool that takes it.
+# Only the viewer is built, and for a screenshot the tool that takes it, in
+# build/ as it stands: a build/ that scripts/test.sh configured keeps its
+# settings, so neither reconfigures the other's.
 set -euo pipefail
 here=$PWD
 cd "$(dirname "$0")/.."
@@ -19,7 +21,7 @@ for ((i = 0; i + 1 < ${#args[@]}; i++)); do
 done
 
 if [ -n "$display" ] && xdpyinfo -display "$display" >/dev/null 2>&1; then
-  TARGETS=scene-viewer scripts/build.sh build -DVIEWER_REQUIRE_TESTS=OFF
+  TARGETS=scene-viewer scripts/build.sh build
   exec build/scene-viewer "$@"
 fi
 if [ -n "$named" ]; then
@@ -28,7 +30,7 @@ if [ -n "$named" ]; then
 fi
 
 scripts/setup.sh headless
-TARGETS="scene-viewer viewer-headless" scripts/build.sh build -DVIEWER_REQUIRE_TESTS=OFF
+TARGETS="scene-viewer viewer-headless" scripts/build.sh build
 shot=${SCREENSHOT:-scene-viewer.png}
 case $shot in
   /*) ;;

@@ -5,7 +5,8 @@
 #   scripts/setup.sh [viewer|headless|tests] [PACKAGE...]
 # viewer: building and running the viewer; headless: that, plus running it on
 # a private Xvfb and saving a screenshot; tests (the default): everything the
-# tests and the benchmark need.
+# tests and the benchmark need, Clang for the test command's second build
+# among them. No script of the project needs git.
 set -euo pipefail
 
 use=tests
@@ -14,9 +15,9 @@ case ${1:-} in
 esac
 
 packages=(cmake make g++ pkg-config
-          freeglut3-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri libglm-dev x11-utils)
+          libglut-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri libglm-dev x11-utils)
 [ "$use" = viewer ] || packages+=(xvfb libx11-dev libxtst-dev libxres-dev libxdamage-dev libpng-dev)
-[ "$use" != tests ] || packages+=(libgtest-dev binutils)
+[ "$use" != tests ] || packages+=(libgtest-dev binutils clang)
 packages+=("$@")
 
 missing=()

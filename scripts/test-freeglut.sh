@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # The freeglut versions users build against, beside Debian's own 3.4.0:
-# builds freeglut 3.0.0, 3.2.2, 3.6.0 and 3.8.0 (from ../shared/deps, checked
-# against their sha256), and 3.8.0 once more without XInput 2, each once as a
-# shared library; then builds the project with its tests against each, checks
-# that the build took that freeglut's library and header and not Debian's,
-# and runs the end-to-end tests of the panel, its keys, its window's events
-# and the window system's odd cases against it. Everything stays in
+# builds freeglut 3.0.0, 3.2.2, 3.6.0 and 3.8.0 from their release archives,
+# and 3.8.0 once more without XInput 2, each once as a shared library; then
+# builds the project with its tests against each, checks that the build took
+# that freeglut's library and header and not Debian's, and runs the end-to-end
+# tests of the panel, its keys, its window's events and the window system's
+# odd cases, and the test of a panel that opens without a reshape (which
+# rests on GLUT running a 0-ms timer before the first display), against it.
+# The archives come from $FREEGLUT_ARCHIVES (default
+# ../shared/deps) and are checked first, against scripts/freeglut.sha256
+# (scripts/freeglut-archives.sh): where some are missing, it names them and
+# ends at once, with status 0, or 1 under CI=true. Everything stays in
 # build-freeglut/: per variant the freeglut install (reused by later runs),
 # the project's build folder and a log, VARIANT.log. Prints one line per
 # variant at the end, and fails if any variant did, after running them all.
@@ -17,12 +22,7 @@ cd "$(dirname "$0")/.."
 main() {
   root=$(pwd -P)
   out=$root/build-freeglut
-  deps=$root/../shared/deps
-  tests='^(panel|lock_keys|panel_window|window_system)$'
-
-  # freeglut's build needs X11's XInput headers (3.2 stops without them).
-  scripts/setup.sh tests libxi-dev
-  mkdir -p "$out"
+  tests='^(panel|lock_keys|panel_window|window_system|panel_opens)$'
 
   # Variant name, freeglut version, freeglut's extra configure options.
   variants=(
@@ -32,6 +32,22 @@ main() {
     "3.8.0        3.8.0"
     "3.8.0-noxi2  3.8.0  -DHAVE_X11_EXTENSIONS_XINPUT2_H=0"
   )
+  versions=() status=0
+  for line in "${variants[@]}"; do
+    read -ra variant <<<"$line"
+    versions+=("${variant[1]}")
+  done
+  scripts/freeglut-archives.sh "the freeglut matrix" "${versions[@]}" || status=$?
+  if [ $status -eq 2 ]; then
+    echo "test-freeglut: skipped: the freeglut matrix needs the archives named above"
+    exit 0
+  fi
+  [ $status -eq 0 ] || { echo "test-freeglut: FAILED: the archive check above" >&2; exit 1; }
+  deps=$(realpath -- "${FREEGLUT_ARCHIVES:-../shared/deps}")
+
+  # freeglut's build needs X11's XInput headers (3.2 stops without them).
+  scripts/setup.sh tests libxi-dev
+  mkdir -p "$out"
 
   exec 3>&1
   failed=0
@@ -71,8 +87,8 @@ run_variant() {
   local build=$dir/viewer
   local start=$SECONDS
 
-  # freeglut, installed once into the variant's prefix.
-  echo "$(cat "$tarball.sha256")  $tarball" | sha256sum --check --quiet
+  # freeglut, installed once into the variant's prefix (its archive was
+  # checked at the start).
   local needed=(lib/libglut.so include/GL/freeglut.h) installed=yes file
   [ "$version" = 3.0.0 ] || needed+=(lib/cmake/FreeGLUT/FreeGLUTConfig.cmake)
   for file in "${needed[@]}"; do [ -f "$prefix/$file" ] || installed=no; done
@@ -110,7 +126,8 @@ run_variant() {
   local glut
   glut=$(sed -n 's/^-- GLUT: //p' "$dir/configure.log")
   [ "$glut" = "$expected" ] || fail "the configure took another GLUT: '$glut', not '$expected'"
-  cmake --build "$build" -j2 --target panel_test lock_keys_test panel_window_test window_system_test
+  cmake --build "$build" -j2 --target panel_test lock_keys_test panel_window_test window_system_test \
+    panel_opens_test panel_program no_glx_display
   check_build "$prefix" "$build"
   phase_done build $start
 

@@ -12,20 +12,25 @@
 #     viewer alone.
 #  3. With the tests' packages there and no options, the tests are built,
 #     and a unit test and the viewer's end-to-end test pass from there.
-# Uses viewer-headless and png-match from the normal build.
+# Uses viewer-headless and png-match from the normal build, $NATIVE_BUILD
+# (default: build): built there if missing; a folder already configured is
+# built as configured, whichever tree it was configured from. Needs no git:
+# it runs as well in a tree unpacked from a release archive.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-native=${NATIVE_BUILD:-build}
-TARGETS="viewer-headless png-match" scripts/build.sh "$native"
+native=$(realpath -m -- "${NATIVE_BUILD:-build}")
+if [ -f "$native/CMakeCache.txt" ]; then
+  cmake --build "$native" -j2 --target viewer-headless png-match
+else
+  TARGETS="viewer-headless png-match" scripts/build.sh "$native"
+fi
 
 out=$PWD/build-install-check
 rm -rf "$out"
 src="$out/source tree"
-mkdir -p "$src" "$out/modules"
-# The tree as it stands, committed or not, without what git ignores.
-git ls-files -z --cached --others --exclude-standard |
-  while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done |
-  tar --null -T - -cf - | tar -xf - -C "$src"
+mkdir -p "$out/modules"
+# The tree as it stands, committed or not, without what .gitignore lists.
+scripts/copy-tree.sh "$src"
 
 fail() { echo "test-install: $*" >&2; exit 1; }
 

@@ -6,13 +6,24 @@
 # the same real input (build/tests/windows/wine_check). Everything it makes
 # stays in build-windows/ (a failing step saves its pictures in
 # build-windows/test-artifacts/); freeglut and GoogleTest are built there once
-# and reused.
+# and reused. freeglut's release archive comes from $FREEGLUT_ARCHIVES
+# (default ../shared/deps), checked first by scripts/freeglut-archives.sh:
+# where it is missing, this names it and ends at once, with status 0, or 1
+# under CI=true.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 out=$root/build-windows
-deps=$root/../shared/deps
 freeglut=freeglut-3.8.0
+
+status=0
+scripts/freeglut-archives.sh "the Windows check" "${freeglut#freeglut-}" || status=$?
+if [ $status -eq 2 ]; then
+  echo "test-windows: skipped: the Windows check needs the archive named above"
+  exit 0
+fi
+[ $status -eq 0 ] || { echo "test-windows: FAILED: the archive check above" >&2; exit 1; }
+deps=$(realpath -- "${FREEGLUT_ARCHIVES:-../shared/deps}")
 
 # MinGW-w64 and Wine besides the native packages; GoogleTest's sources for
 # the cross-built core tests.
@@ -21,7 +32,6 @@ mkdir -p "$out"
 
 # freeglut, as released, built once as a static library with its own
 # MinGW toolchain file.
-echo "$(cat "$deps/$freeglut.tar.gz.sha256")  $deps/$freeglut.tar.gz" | sha256sum --check --quiet
 fg_prefix=$out/freeglut
 if [ ! -f "$fg_prefix/lib/cmake/FreeGLUT/FreeGLUTConfig.cmake" ]; then
   rm -rf "$out/$freeglut" "$out/freeglut-build"

@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "app/view_state.h"
-#include "bench/literal_grid.h"
 #include "viewer_support/gl_readback.h"
+#include "viewer_support/literal_grid.h"
 #include "viewer_support/scene_model.h"
 #include "scene/frame.h"
 #include "scene/render_state.h"

@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# The test command's handling of freeglut's archives, which comes before it
+# builds anything: scripts/freeglut-archives.sh against folders of fake
+# archives, and test.sh, test-freeglut.sh and test-windows.sh with an empty
+# archive folder, with CI=true, and with archives that are not the ones
+# expected. They run in a project root that holds the scripts only, whose
+# setup.sh is a stub that notes its call: the first step past the check.
+#   archive_check.sh SCRIPTS-FOLDER WORK-FOLDER
+set -euo pipefail
+scripts=$(realpath -- "$1")
+work=$(realpath -m -- "$2")
+rm -rf "$work"
+mkdir -p "$work"
+
+# A root with the project's scripts, and the project's list of sha256 or a
+# list of its own.
+make_root() {
+  local root=$1 sums=${2:-}
+  mkdir -p "$root"
+  cp -r "$scripts" "$root/scripts"
+  printf '#!/bin/sh\necho called >"$(dirname "$0")/../setup-called"\nexit 1\n' >"$root/scripts/setup.sh"
+  [ -z "$sums" ] || cp "$sums" "$root/scripts/freeglut.sha256"
+}
+
+# The versions the project keeps sums for, and fake archives of them: in
+# good/ with a list of their own sums, in bad/ under the project's list.
+versions=$(sed -n 's/^[0-9a-f]*  \*\{0,1\}freeglut-\(.*\)\.tar\.gz$/\1/p' "$scripts/freeglut.sha256")
+[ "$(echo $versions)" = "3.0.0 3.2.2 3.6.0 3.8.0" ] ||
+  { echo "FAIL: scripts/freeglut.sha256 lists the versions '$(echo $versions)'"; exit 1; }
+mkdir -p "$work/empty" "$work/good" "$work/bad" "$work/some" "$work/mixed" "$work/shared/deps"
+for v in $versions; do
+  echo "not freeglut $v" >"$work/bad/freeglut-$v.tar.gz"
+  echo "a stand-in for freeglut $v" >"$work/good/freeglut-$v.tar.gz"
+done
+(cd "$work/good" && sha256sum freeglut-*.tar.gz) >"$work/fake.sha256"
+cp "$work/good/"* "$work/shared/deps/"
+cp "$work/good/freeglut-3.0.0.tar.gz" "$work/good/freeglut-3.8.0.tar.gz" "$work/some/"
+cp "$work/good/freeglut-3.0.0.tar.gz" "$work/good/freeglut-3.8.0.tar.gz" "$work/mixed/"
+echo "changed" >>"$work/mixed/freeglut-3.2.2.tar.gz"
+
+real=$work/project        # the project's sums; its ../shared/deps holds fakes
+fake=$work/fake/project   # the fakes' sums
+make_root "$real"
+make_root "$fake" "$work/fake.sha256"
+mkdir -p "$work/fake/shared"
+ln -s "$work/shared/deps" "$work/fake/shared/deps"
+
+failures=0
+fail() { echo "FAIL: $name: $*"; failures=$((failures + 1)); }
+
+# expect NAME ROOT ARCHIVES CI STATUS PAST COMMAND...: runs ROOT/COMMAND from
+# ROOT with FREEGLUT_ARCHIVES and CI as given ('-': unset) and checks that it
+# ends with STATUS ('fail': not 0) and that it went past the archive check
+# (PAST yes) or not (no), building nothing; its output is in $out.
+expect() {
+  name=$1
+  local root=$2 archives=$3 ci=$4 want=$5 past=$6
+  shift 6
+  local run=(env -u CI -u FREEGLUT_ARCHIVES)
+  [ "$archives" = - ] || run+=("FREEGLUT_ARCHIVES=$archives")
+  [ "$ci" = - ] || run+=("CI=$ci")
+  rm -f "$root/setup-called"
+  local status=0
+  out=$(cd "$root" && "${run[@]}" "$@" 2>&1) || status=$?
+  echo "--- $name: ended $status"
+  sed 's/^/    /' <<<"$out"
+  if [ "$want" = fail ]; then
+    [ $status -ne 0 ] || fail "ended 0, not with a failure"
+  else
+    [ $status -eq "$want" ] || fail "ended $status, not $want"
+  fi
+  local went=no
+  [ ! -e "$root/setup-called" ] || went=yes
+  [ $went = "$past" ] || fail "went past the archive check: $went, not $past"
+  rm -f "$root/setup-called"
+  local left
+  left=$(cd "$root" && ls -A | grep -vx scripts || true)
+  [ -z "$left" ] || fail "left behind: $left"
+}
+says() { grep -qF -- "$1" <<<"$out" || fail "does not say '$1'"; }
+says_not() { ! grep -qF -- "$1" <<<"$out" || fail "says '$1'"; }
+names_missing() {
+  local v
+  for v; do
+    says "needs freeglut-$v.tar.gz, not in $work/empty: freeglut $v's release tarball, from freeglut's releases on its GitHub project page"
+    [ "$(grep -cF "needs freeglut-$v.tar.gz" <<<"$out")" -eq 1 ] || fail "names freeglut-$v.tar.gz more than once"
+  done
+}
+
+# The check alone.
+expect "no archives" "$real" "$work/empty" - 2 no scripts/freeglut-archives.sh "the matrix"
+names_missing $versions
+says "FREEGLUT_ARCHIVES=FOLDER"
+expect "no archives, CI=true" "$real" "$work/empty" true 1 no scripts/freeglut-archives.sh "the matrix"
+names_missing $versions
+says "CI=true: a missing archive fails the matrix"
+expect "two of four there" "$fake" "$work/some" - 2 no scripts/freeglut-archives.sh "the matrix"
+says freeglut-3.2.2.tar.gz
+says freeglut-3.6.0.tar.gz
+says_not freeglut-3.0.0.tar.gz
+says_not freeglut-3.8.0.tar.gz
+expect "all there" "$fake" "$work/good" - 0 no scripts/freeglut-archives.sh "the matrix"
+[ -z "$out" ] || fail "says something"
+expect "all there, by default in ../shared/deps" "$fake" - true 0 no scripts/freeglut-archives.sh "the matrix"
+expect "all there, a folder taken from the root" "$fake" "../../good" true 0 no scripts/freeglut-archives.sh "the matrix"
+expect "only the ones asked for" "$fake" "$work/some" true 0 no scripts/freeglut-archives.sh "the check" 3.8.0
+expect "not the project's archives" "$real" "$work/bad" - 1 no scripts/freeglut-archives.sh "the matrix"
+for v in $versions; do says "$work/bad/freeglut-$v.tar.gz is not the archive expected"; done
+expect "not the project's, by default in ../shared/deps" "$real" - - 1 no scripts/freeglut-archives.sh "the matrix"
+expect "one changed, one missing" "$fake" "$work/mixed" - 1 no scripts/freeglut-archives.sh "the matrix"
+says "freeglut-3.2.2.tar.gz is not the archive expected"
+says_not "freeglut-3.0.0.tar.gz is not"
+says "needs freeglut-3.6.0.tar.gz"
+expect "a version with no sha256" "$real" "$work/good" - 1 no scripts/freeglut-archives.sh "the check" 9.9.9
+says "has no sha256 for freeglut-9.9.9.tar.gz"
+
+# The commands that use it.
+expect "matrix, no archives" "$real" "$work/empty" - 0 no scripts/test-freeglut.sh
+names_missing $versions
+says "test-freeglut: skipped: the freeglut matrix needs the archives named above"
+expect "matrix, no archives, CI=true" "$real" "$work/empty" true fail no scripts/test-freeglut.sh
+expect "matrix, not the project's archives" "$real" "$work/bad" - fail no scripts/test-freeglut.sh
+expect "matrix, all there" "$fake" "$work/good" true fail yes scripts/test-freeglut.sh
+expect "Windows, no archives" "$real" "$work/empty" - 0 no scripts/test-windows.sh
+names_missing 3.8.0
+says_not freeglut-3.0.0
+says "test-windows: skipped: the Windows check needs the archive named above"
+expect "Windows, no archives, CI=true" "$real" "$work/empty" true fail no scripts/test-windows.sh
+expect "Windows, not the project's archive" "$real" "$work/bad" - fail no scripts/test-windows.sh
+expect "Windows, archive there" "$fake" "$work/some" true fail yes scripts/test-windows.sh
+expect "test command, no archives, CI=true" "$real" "$work/empty" true fail no scripts/test.sh
+names_missing $versions
+expect "test command, not the project's archives" "$real" "$work/bad" - fail no scripts/test.sh
+# Without CI it names them and goes on (here to the stub, which fails).
+expect "test command, no archives" "$real" "$work/empty" - fail yes scripts/test.sh
+names_missing $versions
+says "test: the freeglut matrix will be skipped; everything else runs"
+
+echo "archive_check: $failures failures"
+[ $failures -eq 0 ]
