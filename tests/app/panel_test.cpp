@@ -143,6 +143,60 @@ TEST(Panel, DockedAlongTheBottomWithBothControlsAndNoSeparator) {
   if (::testing::Test::HasFailure()) xharness::save_on_failure(panel, current_test_name());
 }
 
+// The ball's own picture: a coloured ball inside its 50x50 square and
+// nowhere else in the panel (not over its label), drawn at the ball's
+// rotation, and still while the ball is.
+TEST(Panel, TheBallsPictureStaysInItsSquareTurnsWithTheBallAndHoldsStillAtRest) {
+  viewer_session viewer;
+  Display *dpy = viewer.dpy();
+  const xharness::Rect square{ball_square.x, ball_square.y, ball_square.w, ball_square.h};
+  const xharness::PixelTest coloured = [](xharness::Rgb c) {
+    return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) > 60;
+  };
+  const auto panel_picture = [&] { return xharness::capture(dpy, viewer.panel()); };
+  // The panel once it holds across 5 scene frames.
+  const auto settled = [&] {
+    xharness::Image now = panel_picture(), last;
+    const bool still = xharness::wait_until(
+        [&] {
+          last = now;
+          viewer.wait_frames(5);
+          now = panel_picture();
+          return xharness::compare(now, last, 2).differing_pixels == 0;
+        },
+        10.0);
+    EXPECT_TRUE(still) << "the panel keeps changing";
+    return now;
+  };
+  const auto check_place = [&](const xharness::Image &p, const char *when) {
+    const int inside = xharness::count_pixels(p, coloured, square);
+    EXPECT_GE(inside, 300) << when;
+    EXPECT_EQ(xharness::count_pixels(p, coloured), inside) << "ball drawn outside its square " << when;
+    if (::testing::Test::HasFailure()) xharness::save_on_failure(p, current_test_name());
+  };
+  const xharness::Image start = settled();
+  check_place(start, "at the start");
+
+  // Turned by a drag, the picture turns with it, and holds still at rest.
+  const std::vector<float> turned = ball_model::as_floats(ball_model::turn_for_drag(40, 0));
+  drag_in_panel(viewer, ball_x, ball_y, straight(40, 0, 8), [&] { return rotation_is(viewer, turned); },
+                true);
+  const xharness::Image after = settled();
+  check_place(after, "turned");
+  // (Only the square: the press also made the ball the active control.)
+  const auto ball = [&](const xharness::Image &p) { return xharness::crop(p, square); };
+  EXPECT_GT(xharness::compare(ball(after), ball(start), 2).differing_pixels, 200)
+      << "the ball's picture did not turn";
+  ASSERT_TRUE(viewer.wait_frames(20));
+  EXPECT_EQ(xharness::compare(panel_picture(), after, 2).differing_pixels, 0) << "moves at rest";
+
+  // Turned back, it is the picture it started with.
+  drag_in_panel(viewer, ball_x, ball_y, straight(-40, 0, 8), [&] { return rotation_is(viewer, identity); },
+                true);
+  EXPECT_LE(xharness::compare(ball(settled()), ball(start), 2).differing_pixels, 4)
+      << "the ball's picture is not its rotation's";
+}
+
 // Frames are counted, not seconds: over a number of the scene's frames (one
 // each idle pass) a panel at rest must not be drawn at all, and a change must
 // be drawn once. The toolkit draws a panel in one buffer swap, which the
