@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <optional>
+#include <ostream>
 
 #include "viewer_support/ball_model.h"
 #include "viewer_support/damage_counter.h"
@@ -243,6 +245,8 @@ struct zoom_case {
   float expected;
 };
 
+void PrintTo(const zoom_case &c, std::ostream *os) { *os << c.name; }
+
 class ZoomDrag : public ::testing::TestWithParam<zoom_case> {};
 
 TEST_P(ZoomDrag, MovesTheSceneAlongTheViewAxisByTheTravel) {
@@ -273,12 +277,51 @@ INSTANTIATE_TEST_SUITE_P(
                       zoom_case{"up_with_ctrl", {XK_Control_L}, 300, 0.06f}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// What a zoom drag does after its press: the modifiers it goes by are those
+// held at the press, and an arrow nudge typed during it stays in the value.
+TEST(ZoomDragAfterThePress, KeepsThePresssModifiersAndAnArrowNudge) {
+  viewer_session viewer;
+  Display *dpy = viewer.dpy();
+  const auto to = [&](int up) { xharness::move_to(dpy, viewer.panel_root_x(zoom_x), viewer.panel_root_y(zoom_y - up)); };
+  const auto expect_zoom = [&](float expected, const char *what) {
+    EXPECT_NEAR(zoom_near(viewer, expected, 1e-4f), expected, 1e-4) << what;
+  };
+  to(0);
+  {
+    // Shift held at the press, let go before the motion: still 100 times.
+    std::optional<xharness::Held> shift(std::in_place, dpy, std::vector<KeySym>{XK_Shift_L});
+    const xharness::Held pressed(dpy, {}, {1});
+    shift.reset();
+    to(2);
+    expect_zoom(4.0f, "Shift let go after the press");
+  }
+  {
+    // Shift pressed after the press: still 1 time.
+    const xharness::Held pressed(dpy, {}, {1});
+    const xharness::Held shift(dpy, {XK_Shift_L});
+    to(12);
+    expect_zoom(4.2f, "Shift pressed after the press");
+  }
+  {
+    // An arrow during the drag: the next motion keeps its step.
+    const xharness::Held pressed(dpy, {}, {1});
+    to(22);
+    expect_zoom(4.4f, "dragged up 10");
+    xharness::tap_key(dpy, XK_Up);
+    expect_zoom(4.52f, "nudged up");
+    to(32);
+    expect_zoom(4.72f, "dragged on after the nudge");
+  }
+}
+
 struct ball_case {
   const char *name;
   std::vector<KeySym> modifiers;
   int dx, dy;          // drag, pixels right and up
   int turn_dx, turn_dy;  // the part of it that turns the ball
 };
+
+void PrintTo(const ball_case &c, std::ostream *os) { *os << c.name; }
 
 class BallDrag : public ::testing::TestWithParam<ball_case> {};
 
@@ -362,6 +405,8 @@ struct leave_case {
   const char *name;
   std::function<void(viewer_session &)> leave, come_back;
 };
+
+void PrintTo(const leave_case &c, std::ostream *os) { *os << c.name; }
 
 class BallSpinLeft : public ::testing::TestWithParam<leave_case> {};
 
