@@ -8,11 +8,15 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
+#include <optional>
+#include <ostream>
 
 #include "viewer_support/ball_model.h"
 #include "viewer_support/damage_counter.h"
 #include "viewer_support/panel_geometry.h"
 #include "viewer_support/scene_model.h"
+#include "viewer_support/spin_meter.h"
 #include "viewer_support/viewer_session.h"
 
 namespace {
@@ -32,10 +36,17 @@ void expect_rotation(const std::vector<float> &seen, const std::vector<float> &e
 }
 
 // Presses at a panel point, moves through the given offsets one motion event
-// each and releases: a drag whose every position is known. Released at once
-// after the last move, a ball is let go while moving; after a pause, at rest.
+// each and releases: a drag whose every position is known. With `handled`,
+// the release waits until it holds (the last motion's effect read back);
+// without, it follows the last motion at once, and a ball is let go while
+// moving. `at_rest` then also lets the toolkit's rest slack pass with no
+// motion (a release more than 100 ms after the last motion that turned the
+// ball is a release at rest): the time since the last motion is what the
+// toolkit judges, so this one wait is a span of time, not a stand-in for an
+// effect.
 void drag_in_panel(viewer_session &v, int x, int y, const std::vector<glm::ivec2> &offsets,
-                   double step_delay_s = 0.01, double pause_before_release_s = 0.3) {
+                   const std::function<bool()> &handled = {}, bool at_rest = false,
+                   double step_delay_s = 0.01) {
   Display *dpy = v.dpy();
   xharness::move_to(dpy, v.panel_root_x(x), v.panel_root_y(y));
   const xharness::Held pressed(dpy, {}, {1});
@@ -43,7 +54,11 @@ void drag_in_panel(viewer_session &v, int x, int y, const std::vector<glm::ivec2
     xharness::sleep_s(step_delay_s);
     xharness::move_to(dpy, v.panel_root_x(x + o.x), v.panel_root_y(y + o.y));
   }
-  xharness::sleep_s(pause_before_release_s);
+  if (handled) {
+    EXPECT_TRUE(xharness::wait_until(handled, 10.0)) << "the drag's last motion did not show";
+  }
+  constexpr double rest_slack_s = 0.1 + 0.05;  // the toolkit's 100 ms, and a margin
+  if (at_rest) xharness::sleep_s(rest_slack_s);
 }
 
 std::vector<glm::ivec2> straight(int dx, int dy, int steps) {
@@ -59,19 +74,24 @@ void click_panel(viewer_session &v, int x, int y) {
 // Input reaches the viewer a moment after it is sent, so a read right after
 // it may see the value from before: these wait (boundedly) for the value a
 // test expects, and the test then checks what they return.
+bool zoom_is(const viewer_session &v, float expected, float tolerance) {
+  return std::abs(zoom_of(v) - expected) <= tolerance;
+}
+
+bool rotation_is(const viewer_session &v, const std::vector<float> &expected) {
+  const std::vector<float> r = rotation_of(v);
+  for (size_t i = 0; i < 16; ++i)
+    if (std::abs(r[i] - expected[i]) > 1e-5f) return false;
+  return true;
+}
+
 float zoom_near(const viewer_session &v, float expected, float tolerance) {
-  xharness::wait_until([&] { return std::abs(zoom_of(v) - expected) <= tolerance; }, 10.0);
+  xharness::wait_until([&] { return zoom_is(v, expected, tolerance); }, 10.0);
   return zoom_of(v);
 }
 
 std::vector<float> rotation_near(const viewer_session &v, const std::vector<float> &expected) {
-  const auto close = [&] {
-    const std::vector<float> r = rotation_of(v);
-    for (size_t i = 0; i < 16; ++i)
-      if (std::abs(r[i] - expected[i]) > 1e-5f) return false;
-    return true;
-  };
-  xharness::wait_until(close, 10.0);
+  xharness::wait_until([&] { return rotation_is(v, expected); }, 10.0);
   return rotation_of(v);
 }
 
@@ -125,32 +145,97 @@ TEST(Panel, DockedAlongTheBottomWithBothControlsAndNoSeparator) {
   if (::testing::Test::HasFailure()) xharness::save_on_failure(panel, current_test_name());
 }
 
-TEST(Panel, RedrawsOnlyWhenSomethingInItChanges) {
+// The ball's own picture: a coloured ball inside its 50x50 square and
+// nowhere else in the panel (not over its label), drawn at the ball's
+// rotation, and still while the ball is.
+TEST(Panel, TheBallsPictureStaysInItsSquareTurnsWithTheBallAndHoldsStillAtRest) {
+  viewer_session viewer;
+  Display *dpy = viewer.dpy();
+  const xharness::Rect square{ball_square.x, ball_square.y, ball_square.w, ball_square.h};
+  const xharness::PixelTest coloured = [](xharness::Rgb c) {
+    return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) > 60;
+  };
+  const auto panel_picture = [&] { return xharness::capture(dpy, viewer.panel()); };
+  // The panel once it holds across 5 scene frames.
+  const auto settled = [&] {
+    xharness::Image now = panel_picture(), last;
+    const bool still = xharness::wait_until(
+        [&] {
+          last = now;
+          viewer.wait_frames(5);
+          now = panel_picture();
+          return xharness::compare(now, last, 2).differing_pixels == 0;
+        },
+        10.0);
+    EXPECT_TRUE(still) << "the panel keeps changing";
+    return now;
+  };
+  const auto check_place = [&](const xharness::Image &p, const char *when) {
+    const int inside = xharness::count_pixels(p, coloured, square);
+    EXPECT_GE(inside, 300) << when;
+    EXPECT_EQ(xharness::count_pixels(p, coloured), inside) << "ball drawn outside its square " << when;
+    if (::testing::Test::HasFailure()) xharness::save_on_failure(p, current_test_name());
+  };
+  const xharness::Image start = settled();
+  check_place(start, "at the start");
+
+  // Turned by a drag, the picture turns with it, and holds still at rest.
+  const std::vector<float> turned = ball_model::as_floats(ball_model::turn_for_drag(40, 0));
+  drag_in_panel(viewer, ball_x, ball_y, straight(40, 0, 8), [&] { return rotation_is(viewer, turned); },
+                true);
+  const xharness::Image after = settled();
+  check_place(after, "turned");
+  // (Only the square: the press also made the ball the active control.)
+  const auto ball = [&](const xharness::Image &p) { return xharness::crop(p, square); };
+  EXPECT_GT(xharness::compare(ball(after), ball(start), 2).differing_pixels, 200)
+      << "the ball's picture did not turn";
+  ASSERT_TRUE(viewer.wait_frames(20));
+  EXPECT_EQ(xharness::compare(panel_picture(), after, 2).differing_pixels, 0) << "moves at rest";
+
+  // Turned back, it is the picture it started with.
+  drag_in_panel(viewer, ball_x, ball_y, straight(-40, 0, 8), [&] { return rotation_is(viewer, identity); },
+                true);
+  EXPECT_LE(xharness::compare(ball(settled()), ball(start), 2).differing_pixels, 4)
+      << "the ball's picture is not its rotation's";
+}
+
+// Frames are counted, not seconds: over a number of the scene's frames (one
+// each idle pass) a panel at rest must not be drawn at all, and a change must
+// be drawn once. The toolkit draws a panel in one buffer swap, which the
+// server reports as one damage rectangle: one drawing is one report.
+TEST(Panel, IsDrawnOnlyWhenSomethingInItChangesAndOnceForEachChange) {
   viewer_session viewer;
   Display *dpy = viewer.dpy();
   damage_counter panel(viewer_server().name(), viewer.panel());
-  damage_counter scene(viewer_server().name(), viewer.window());
-  panel.count_for(0.3);  // whatever start-up left pending
-  EXPECT_GT(scene.count_until(6, 10.0), 5) << "the scene should redraw all the time";
-  const auto picture = [&] { return xharness::capture(dpy, viewer.panel()); };
-  const auto changed_from = [&](const xharness::Image &before) {
-    return [&, before] { return xharness::compare(picture(), before, 2).differing_pixels > 0; };
+  damage_counter scene(viewer_server().name(), viewer.window(), xharness::Rect{0, 0, 500, 500 - height});
+  const auto frames = [&](int n) {
+    int seen = 0;
+    return xharness::wait_until([&] { return (seen += scene.take()) >= n; }, 30.0, 0.002);
   };
+  const auto picture = [&] { return xharness::capture(dpy, viewer.panel()); };
 
-  // What one redraw of the panel reports: a Tab's, which shows the ball active.
+  // At rest, with the pointer moving over it (which changes nothing in it):
+  // not one drawing while the scene draws 100 frames.
   xharness::move_to(dpy, viewer.panel_root_x(empty_x), viewer.panel_root_y(empty_y));
-  xharness::Image before = picture();
-  xharness::tap_key(dpy, XK_Tab);
-  const int tab_reports = panel.count_until_shown(changed_from(before), 10.0);
-  ASSERT_GE(tab_reports, 1) << "the new active control should be drawn";
-
-  // Hovering over the panel changes nothing in it: from the hover on, the
-  // only drawing is the one the Tab sent after it asks for.
+  panel.take();
+  scene.take();
   for (int i = 0; i < 10; ++i) xharness::move_to(dpy, viewer.panel_root_x(10 * i), viewer.panel_root_y(40));
-  before = picture();
-  xharness::tap_key(dpy, XK_Tab);  // the zoom control
-  EXPECT_EQ(panel.count_until_shown(changed_from(before), 10.0), tab_reports)
-      << "the panel was redrawn with nothing changed in it";
+  xharness::move_to(dpy, viewer.panel_root_x(empty_x), viewer.panel_root_y(empty_y));
+  ASSERT_TRUE(frames(100)) << "the scene should be drawn all the time";
+  EXPECT_EQ(panel.take(), 0) << "the panel was drawn with nothing changed in it";
+
+  // Each Tab changes the active control, which shows: one drawing each,
+  // counted until the change shows and 20 more scene frames on.
+  for (const char *to : {"the ball", "the zoom control", "none"}) {
+    const xharness::Image before = picture();
+    xharness::tap_key(dpy, XK_Tab);
+    ASSERT_TRUE(xharness::wait_until(
+        [&] { return xharness::compare(picture(), before, 2).differing_pixels > 0; }, 10.0))
+        << "the new active control (" << to << ") should be drawn";
+    scene.take();
+    ASSERT_TRUE(frames(20));
+    EXPECT_EQ(panel.take(), 1) << "drawings of the Tab to " << to;
+  }
 }
 
 struct zoom_case {
@@ -160,18 +245,21 @@ struct zoom_case {
   float expected;
 };
 
+void PrintTo(const zoom_case &c, std::ostream *os) { *os << c.name; }
+
 class ZoomDrag : public ::testing::TestWithParam<zoom_case> {};
 
 TEST_P(ZoomDrag, MovesTheSceneAlongTheViewAxisByTheTravel) {
   const zoom_case c = GetParam();
   viewer_session viewer;
   Display *dpy = viewer.dpy();
+  const float tolerance = 1e-5f * std::max(1.0f, std::abs(c.expected));
   {
     const xharness::Held held(dpy, c.modifiers);
-    drag_in_panel(viewer, zoom_x, zoom_y, straight(7, -c.travel_up, 10));
+    drag_in_panel(viewer, zoom_x, zoom_y, straight(7, -c.travel_up, 10),
+                  [&] { return zoom_is(viewer, c.expected, tolerance); });
   }
 
-  const float tolerance = 1e-5f * std::max(1.0f, std::abs(c.expected));
   EXPECT_NEAR(zoom_near(viewer, c.expected, tolerance), c.expected, tolerance);
   expect_rotation(rotation_of(viewer), identity);
   const xharness::Image expected = reference_scene(500, 500, c.expected);
@@ -189,6 +277,43 @@ INSTANTIATE_TEST_SUITE_P(
                       zoom_case{"up_with_ctrl", {XK_Control_L}, 300, 0.06f}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// What a zoom drag does after its press: the modifiers it goes by are those
+// held at the press, and an arrow nudge typed during it stays in the value.
+TEST(ZoomDragAfterThePress, KeepsThePresssModifiersAndAnArrowNudge) {
+  viewer_session viewer;
+  Display *dpy = viewer.dpy();
+  const auto to = [&](int up) { xharness::move_to(dpy, viewer.panel_root_x(zoom_x), viewer.panel_root_y(zoom_y - up)); };
+  const auto expect_zoom = [&](float expected, const char *what) {
+    EXPECT_NEAR(zoom_near(viewer, expected, 1e-4f), expected, 1e-4) << what;
+  };
+  to(0);
+  {
+    // Shift held at the press, let go before the motion: still 100 times.
+    std::optional<xharness::Held> shift(std::in_place, dpy, std::vector<KeySym>{XK_Shift_L});
+    const xharness::Held pressed(dpy, {}, {1});
+    shift.reset();
+    to(2);
+    expect_zoom(4.0f, "Shift let go after the press");
+  }
+  {
+    // Shift pressed after the press: still 1 time.
+    const xharness::Held pressed(dpy, {}, {1});
+    const xharness::Held shift(dpy, {XK_Shift_L});
+    to(12);
+    expect_zoom(4.2f, "Shift pressed after the press");
+  }
+  {
+    // An arrow during the drag: the next motion keeps its step.
+    const xharness::Held pressed(dpy, {}, {1});
+    to(22);
+    expect_zoom(4.4f, "dragged up 10");
+    xharness::tap_key(dpy, XK_Up);
+    expect_zoom(4.52f, "nudged up");
+    to(32);
+    expect_zoom(4.72f, "dragged on after the nudge");
+  }
+}
+
 struct ball_case {
   const char *name;
   std::vector<KeySym> modifiers;
@@ -196,18 +321,21 @@ struct ball_case {
   int turn_dx, turn_dy;  // the part of it that turns the ball
 };
 
+void PrintTo(const ball_case &c, std::ostream *os) { *os << c.name; }
+
 class BallDrag : public ::testing::TestWithParam<ball_case> {};
 
 TEST_P(BallDrag, TurnsTheSceneAboutItsOriginAboutAScreenAxis) {
   const ball_case c = GetParam();
   viewer_session viewer;
   Display *dpy = viewer.dpy();
+  const std::vector<float> expected = ball_model::as_floats(ball_model::turn_for_drag(c.turn_dx, c.turn_dy));
   {
     const xharness::Held held(dpy, c.modifiers);
-    drag_in_panel(viewer, ball_x, ball_y, straight(c.dx, -c.dy, 8));
+    drag_in_panel(viewer, ball_x, ball_y, straight(c.dx, -c.dy, 8),
+                  [&] { return rotation_is(viewer, expected); }, true);
   }
 
-  const std::vector<float> expected = ball_model::as_floats(ball_model::turn_for_drag(c.turn_dx, c.turn_dy));
   expect_rotation(rotation_near(viewer, expected), expected);
   const xharness::Image seen = viewer.scene_area();
   EXPECT_TRUE(same_picture(seen, reference_scene(500, 500, 0, expected), current_test_name(),
@@ -225,45 +353,128 @@ INSTANTIATE_TEST_SUITE_P(
                       ball_case{"alt_keeps_the_horizontal_axis", {XK_Alt_L}, 30, 20, 0, 20}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST(BallSpin, AFlickedBallKeepsTurningUntilPressedAgain) {
-  viewer_session viewer;
-  drag_in_panel(viewer, ball_x, ball_y, straight(30, 0, 6), 0.005, 0);
-  ASSERT_TRUE(spinning(viewer));
-  // At a constant rate about the drag's axis: the scene keeps its size and
-  // its origin stays put.
-  const xharness::Image a = xharness::capture(viewer.dpy(), viewer.window());
-  viewer.wait_frames(5);
-  const xharness::Image b = xharness::capture(viewer.dpy(), viewer.window());
-  EXPECT_GT(xharness::compare(a, b, 2).differing_pixels, 100) << "the picture should keep changing";
-  EXPECT_LT(ball_model::rotation_error(rotation_of(viewer)), 1e-5);
-  const std::vector<float> r = rotation_of(viewer);
-  EXPECT_NEAR(r[5], 1.0f, 1e-5) << "a turn about the vertical axis keeps y";
+// A flick right through the ball's centre: its last motion goes from 9 to
+// 10 pixels right, and the turn between those two is the step the ball keeps
+// turning by, about the vertical axis.
+void flick_right(viewer_session &v) {
+  drag_in_panel(v, ball_x, ball_y, straight(10, 0, 10), {}, false, 0.005);
+}
+const glm::dvec3 vertical(0, 1, 0);
+const double flick_step =
+    spin_meter::angle_about(glm::dmat3(ball_model::turn_for_drag(10, 0) *
+                                       glm::inverse(ball_model::turn_for_drag(9, 0))),
+                            vertical);
 
+// The ball's matrix once it holds across frames, which it does only once the
+// spin has stopped.
+std::vector<float> stopped_rotation(const viewer_session &v) {
+  EXPECT_TRUE(stops_spinning(v)) << "still spinning";
+  return spin_meter::read_rotation(v);
+}
+
+TEST(BallSpin, AFlickedBallTurnsByItsLastDragStepAtEveryPassUntilPressed) {
+  viewer_session viewer;
+  flick_right(viewer);
+  const spin_meter::run run =
+      spin_meter::follow(viewer, ball_model::turn_for_drag(10, 0), vertical, flick_step, 300, 60.0);
+  std::printf("%s\n", run.summary().c_str());
+  ASSERT_TRUE(run.started) << "a flicked ball should spin";
+  // From the first pass after the release: whole steps from where the drag
+  // left it.
+  EXPECT_GE(run.first_steps, 1);
+  EXPECT_LT(run.first_residual, 1e-4) << "the first pass turned by another step";
+  // Then one step a pass, every pass, about the drag's axis.
+  EXPECT_GE(run.frames, 300) << "the scene stopped drawing";
+  EXPECT_LT(run.worst_residual, 1e-4) << "a pass turned by another step";
+  EXPECT_NEAR(double(run.steps), double(run.frames), 3.0) << "not one step a pass";
+  EXPECT_LT(run.worst_off_axis, 1e-5) << "turned about another axis";
+  EXPECT_LT(run.worst_rotation_error, 1e-5);
+
+  // Until the press, which stops it after whole steps: the last pass before
+  // it turned by the same step.
   click_panel(viewer, ball_x, ball_y);
-  EXPECT_TRUE(stops_spinning(viewer));
+  const std::vector<float> stopped = stopped_rotation(viewer);
+  long steps = 0;
+  EXPECT_LT(spin_meter::off_whole_steps(run.last, stopped, vertical, flick_step, &steps), 1e-4);
+  EXPECT_GE(steps, 0);
 }
 
-TEST(BallSpin, PressingAnotherSpotOfThePanelStopsIt) {
+// Ways of making another control (or none) the active one, and of making
+// the ball active again after it.
+struct leave_case {
+  const char *name;
+  std::function<void(viewer_session &)> leave, come_back;
+};
+
+void PrintTo(const leave_case &c, std::ostream *os) { *os << c.name; }
+
+class BallSpinLeft : public ::testing::TestWithParam<leave_case> {};
+
+TEST_P(BallSpinLeft, StopsAndStaysStoppedWhenTheBallIsActiveAgain) {
+  const leave_case c = GetParam();
   viewer_session viewer;
-  drag_in_panel(viewer, ball_x, ball_y, straight(0, -30, 6), 0.005, 0);
+  Display *dpy = viewer.dpy();
+  const auto panel_picture = [&] { return xharness::capture(dpy, viewer.panel()); };
+  const auto shown = [&](const xharness::Image &before) {
+    return xharness::wait_until(
+        [&] { return xharness::compare(panel_picture(), before, 2).differing_pixels > 0; }, 10.0);
+  };
+  flick_right(viewer);
   ASSERT_TRUE(spinning(viewer));
-  click_panel(viewer, empty_x, empty_y);
-  EXPECT_TRUE(stops_spinning(viewer));
+
+  xharness::Image before = panel_picture();
+  c.leave(viewer);
+  ASSERT_TRUE(shown(before)) << "the active control should change";
+  const std::vector<float> stopped = stopped_rotation(viewer);
+
+  // Active again (which shows), the ball stays put across frames...
+  before = panel_picture();
+  c.come_back(viewer);
+  ASSERT_TRUE(shown(before)) << "the ball should be active again";
+  ASSERT_TRUE(viewer.wait_frames(10));
+  expect_rotation(spin_meter::read_rotation(viewer), stopped);
+  // ...and is the active control: Right turns it by one nudge.
+  xharness::tap_key(dpy, XK_Right);
+  const std::vector<float> nudged = ball_model::as_floats(
+      ball_model::turn_for_drag(6, 0) * spin_meter::as_dmat4(stopped));
+  expect_rotation(rotation_near(viewer, nudged), nudged);
+  ASSERT_TRUE(viewer.wait_frames(10));
+  expect_rotation(rotation_of(viewer), nudged);
 }
+
+void tap_in_panel(viewer_session &v, KeySym k, const std::vector<KeySym> &mods = {}) {
+  xharness::move_to(v.dpy(), v.panel_root_x(empty_x), v.panel_root_y(empty_y));
+  xharness::tap_key(v.dpy(), k, mods);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Leaving, BallSpinLeft,
+    ::testing::Values(
+        leave_case{"tab_to_zoom", [](viewer_session &v) { tap_in_panel(v, XK_Tab); },
+                   [](viewer_session &v) { tap_in_panel(v, XK_Tab, {XK_Shift_L}); }},
+        leave_case{"press_on_an_empty_spot", [](viewer_session &v) { click_panel(v, empty_x, empty_y); },
+                   [](viewer_session &v) { tap_in_panel(v, XK_Tab); }},
+        leave_case{"press_on_zoom", [](viewer_session &v) { click_panel(v, zoom_x, zoom_y); },
+                   [](viewer_session &v) { tap_in_panel(v, XK_Tab, {XK_Shift_L}); }}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(BallSpin, SpaceStopsItAndABallLetGoAtRestDoesNotSpin) {
   viewer_session viewer;
-  drag_in_panel(viewer, ball_x, ball_y, straight(30, 10, 6), 0.005, 0);
+  drag_in_panel(viewer, ball_x, ball_y, straight(30, 10, 6), {}, false, 0.005);
   ASSERT_TRUE(spinning(viewer));
   xharness::tap_key(viewer.dpy(), XK_space);
-  EXPECT_TRUE(stops_spinning(viewer));
+  const std::vector<float> stopped = stopped_rotation(viewer);
 
-  drag_in_panel(viewer, ball_x, ball_y, straight(30, 0, 6), 0.005, 0.4);
+  const std::vector<float> dragged =
+      ball_model::as_floats(ball_model::turn_for_drag(30, 0) * spin_meter::as_dmat4(stopped));
+  drag_in_panel(viewer, ball_x, ball_y, straight(30, 0, 6),
+                [&] { return rotation_is(viewer, dragged); }, true, 0.005);
   // The release must not start a spin. A resize sent after it leaves the
   // ball alone and shows: once it has, the release has been handled.
   viewer.resize(500, 520);
   EXPECT_FALSE(turns_across_frames(viewer)) << "a ball let go at rest spins";
   EXPECT_FALSE(turns_across_frames(viewer)) << "a ball let go at rest spins";
+  expect_rotation(rotation_of(viewer), dragged);
 }
 
 TEST(PanelKeys, TabCyclesTheControlsAndArrowsNudgeTheActiveOne) {
@@ -321,8 +532,9 @@ TEST(PanelKeys, EscTypedInThePanelDoesNotEndTheProgram) {
   const auto since = std::chrono::steady_clock::now();
   float expected = 0;
   while (std::chrono::steady_clock::now() - since < std::chrono::seconds(2)) {
-    drag_in_panel(viewer, zoom_x, zoom_y, straight(0, -5, 1), 0.01, 0.01);
     expected += 0.1f;
+    drag_in_panel(viewer, zoom_x, zoom_y, straight(0, -5, 1),
+                  [&] { return zoom_is(viewer, expected, 1e-4f); });
     ASSERT_TRUE(viewer.alive()) << "Esc in the panel ended it";
     ASSERT_NEAR(zoom_near(viewer, expected, 1e-4f), expected, 1e-4) << "the program stopped answering";
   }

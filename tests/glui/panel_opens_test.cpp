@@ -5,8 +5,14 @@
 // with the panel's background, and its zoom control drives the program.
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "viewer_support/panel_geometry.h"
 #include "xharness.h"
@@ -60,6 +66,78 @@ TEST_P(PanelOpens, DrawnAndWorkingWithoutTheToolkitsReshape) {
   xharness::Xvfb server;
   xharness::Process app(PANEL_PROGRAM, {PANEL_PROGRAM, GetParam()}, server.name());
   expect_a_working_panel(server, app, GetParam());
+}
+
+// Everything drawn on a server's screen from before a program starts, in the
+// order the server drew it (root coordinates).
+class screen_drawings {
+ public:
+  explicit screen_drawings(const xharness::Xvfb &server) {
+    dpy_ = XOpenDisplay(server.name().c_str());
+    if (!dpy_) throw std::runtime_error("cannot open " + server.name());
+    int error_base = 0;
+    if (!XDamageQueryExtension(dpy_, &damage_base_, &error_base))
+      throw std::runtime_error("the server has no DAMAGE extension");
+    damage_ = XDamageCreate(dpy_, DefaultRootWindow(dpy_), XDamageReportRawRectangles);
+    XSync(dpy_, False);
+  }
+  ~screen_drawings() {
+    XDamageDestroy(dpy_, damage_);
+    XCloseDisplay(dpy_);
+  }
+  // Takes in what has been drawn up to now.
+  const std::vector<xharness::Rect> &drawn() {
+    XSync(dpy_, False);
+    while (XPending(dpy_)) {
+      XEvent ev;
+      XNextEvent(dpy_, &ev);
+      if (ev.type != damage_base_ + XDamageNotify) continue;
+      const XRectangle &a = reinterpret_cast<const XDamageNotifyEvent &>(ev).area;
+      drawn_.push_back({a.x, a.y, a.width, a.height});
+    }
+    return drawn_;
+  }
+
+ private:
+  Display *dpy_ = nullptr;
+  int damage_base_ = 0;
+  Damage damage_ = 0;
+  std::vector<xharness::Rect> drawn_;
+};
+
+bool inside(const xharness::Rect &a, const xharness::Rect &b) {
+  return a.w > 0 && a.h > 0 && b.contains(a.x, a.y) && b.contains(a.x + a.w - 1, a.y + a.h - 1);
+}
+
+// Whatever way the program idles, its panel opens whole before the program
+// first draws: the server's first drawing in the program's own part of the
+// window comes after a drawing of the panel's whole strip.
+TEST_P(PanelOpens, WholeBeforeTheProgramsFirstFrame) {
+  xharness::Xvfb server;
+  screen_drawings screen(server);
+  xharness::Process app(PANEL_PROGRAM, {PANEL_PROGRAM, GetParam()}, server.name());
+  Display *dpy = server.display();
+  const Window w = xharness::find_window_by_pid(dpy, app.pid(), 20.0);
+  ASSERT_NE(w, 0u) << app.output();
+  const xharness::Rect at = xharness::window_rect(dpy, w);
+  const xharness::Rect scene{at.x, at.y, at.w, at.h - 80}, strip{at.x, at.y + at.h - 80, at.w, 80};
+  size_t first_frame = 0;
+  const auto framed = [&] {
+    const std::vector<xharness::Rect> &d = screen.drawn();
+    for (first_frame = 0; first_frame < d.size(); ++first_frame)
+      if (inside(d[first_frame], scene)) return true;
+    return false;
+  };
+  ASSERT_TRUE(xharness::wait_until(framed, 10.0)) << "the program never drew";
+  const std::vector<xharness::Rect> &d = screen.drawn();
+  std::string order;
+  bool panel_first = false;
+  for (size_t i = 0; i <= first_frame; ++i) {
+    order += "  " + to_string(d[i]) + (i == first_frame ? " (the program's first frame)\n" : "\n");
+    panel_first = panel_first || (i < first_frame && d[i] == strip);
+  }
+  EXPECT_TRUE(panel_first) << "no drawing of the whole strip " << to_string(strip)
+                           << " before the program's first frame:\n" << order;
 }
 
 // Where GLUT draws without GLX the toolkit's X11 part can do nothing: it says

@@ -1,11 +1,12 @@
-// The viewer used for a few seconds (a few hundred frames: a flicked ball,
-// zoom drags, keys in the panel, a resize) and then ended with Esc in the
+// The viewer used for a few hundred frames (a flicked ball, zoom drags, keys
+// in the panel, a resize, frames at rest) and then ended with Esc in the
 // scene exits with status 0 and says nothing. In the sanitized build that
 // exit is also where LeakSanitizer looks, so a leak fails this case.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
 
+#include "viewer_support/damage_counter.h"
 #include "viewer_support/panel_geometry.h"
 #include "viewer_support/viewer_session.h"
 
@@ -19,9 +20,21 @@ TEST(CleanExit, EscAfterAFewSecondsOfUseEndsWithStatusZero) {
   const auto panel_x = [&](int x) { return viewer.panel_root_x(x); };
   const auto panel_y = [&](int y) { return viewer.panel_root_y(y); };
 
+  // Frames are counted in the scene's part of the window, clear of the panel.
+  damage_counter scene(viewer_server().name(), viewer.window(), xharness::Rect{0, 0, 500, 500 - height});
+  const auto frames = [&](int n) {
+    int seen = 0;
+    return xharness::wait_until([&] { return (seen += scene.take()) >= n; }, 60.0, 0.002);
+  };
+  const auto rotation = [&] { return viewer.memory().floats("user_rotation", 16); };
+
   xharness::drag(dpy, panel_x(ball_x), panel_y(ball_y), panel_x(ball_x + 30), panel_y(ball_y - 10),
                  6, 1, {}, 0.005);  // let go while moving: it spins
-  xharness::sleep_s(1.0);  // a second of frames with it spinning
+  // A couple of hundred frames with it spinning: it turns on across them.
+  std::vector<float> before = rotation();
+  scene.take();
+  ASSERT_TRUE(frames(200)) << "the scene should be drawn all the time";
+  EXPECT_NE(rotation(), before) << "the flicked ball should spin";
   xharness::drag(dpy, panel_x(zoom_x), panel_y(zoom_y), panel_x(zoom_x), panel_y(zoom_y - 50));
   xharness::drag(dpy, panel_x(zoom_x), panel_y(zoom_y), panel_x(zoom_x), panel_y(zoom_y + 20), 5, 1,
                  {XK_Shift_L});
@@ -30,7 +43,11 @@ TEST(CleanExit, EscAfterAFewSecondsOfUseEndsWithStatusZero) {
     xharness::tap_key(dpy, k);
   viewer.resize(640, 300);
   viewer.resize(500, 500);
-  xharness::sleep_s(1.0);  // and another of frames at rest
+  // And a couple of hundred at rest (space stopped the spin).
+  before = rotation();
+  scene.take();
+  ASSERT_TRUE(frames(200)) << "the scene should be drawn all the time";
+  EXPECT_EQ(rotation(), before);
   ASSERT_TRUE(viewer.alive()) << viewer.process().output();
 
   xharness::move_to(dpy, viewer.root_x(250), viewer.root_y(100));

@@ -1,17 +1,17 @@
-// The "Rotacao" ball left spinning for thousands of frames: what it writes
-// stays a pure rotation, a press on the ball stops it, and the picture then
-// is the scene drawn at the matrix read back (nothing drifted, in scale or
-// otherwise: the origin sphere keeps its size).
+// The "Rotacao" ball left spinning for thousands of frames (at least 3000):
+// it turns by its last drag step at every one of them, what it writes stays
+// a pure rotation, a press on the ball stops it after a whole step, and the
+// picture then is the scene drawn at the matrix read back (nothing drifted,
+// in scale or otherwise: the origin sphere keeps its size).
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cmath>
+#include <cstdio>
 
 #include "viewer_support/ball_model.h"
 #include "viewer_support/panel_geometry.h"
+#include "viewer_support/spin_meter.h"
 #include "viewer_support/viewer_session.h"
 #include "reliability.h"
 
@@ -19,22 +19,6 @@ namespace {
 
 using panel_geometry::ball_x;
 using panel_geometry::ball_y;
-
-glm::dmat4 as_matrix(const std::vector<float> &m) {
-  glm::dmat4 out;
-  for (int i = 0; i < 16; ++i) glm::value_ptr(out)[i] = m[size_t(i)];
-  return out;
-}
-
-// The angle of the turn from b to a, in radians.
-double angle_between(const glm::dmat4 &a, const glm::dmat4 &b) {
-  const glm::dmat3 d = glm::dmat3(a) * glm::transpose(glm::dmat3(b));
-  return std::acos(std::clamp((d[0][0] + d[1][1] + d[2][2] - 1.0) / 2.0, -1.0, 1.0));
-}
-
-double seconds_since(std::chrono::steady_clock::time_point t) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
-}
 
 TEST(LongSpin, StaysAPureRotationAndKeepsTheSceneAsDrawnUntilPressed) {
   viewer_session viewer;
@@ -48,26 +32,24 @@ TEST(LongSpin, StaysAPureRotationAndKeepsTheSceneAsDrawnUntilPressed) {
   xharness::drag(dpy, viewer.panel_root_x(ball_x), viewer.panel_root_y(ball_y),
                  viewer.panel_root_x(ball_x + 10), viewer.panel_root_y(ball_y), 10, 1,
                  {XK_Control_L}, 0.01);
-  const glm::dmat4 step =
-      ball_model::turn_for_drag(10, 0) * glm::inverse(ball_model::turn_for_drag(9, 0));
-  const double step_angle = angle_between(step, glm::dmat4(1.0));
+  const glm::dvec3 vertical(0, 1, 0);
+  const glm::dmat4 at_release = ball_model::turn_for_drag(10, 0);
+  const double step = spin_meter::angle_about(
+      glm::dmat3(at_release * glm::inverse(ball_model::turn_for_drag(9, 0))), vertical);
 
-  const auto start = std::chrono::steady_clock::now();
-  std::vector<float> last = rotation();
-  double turned = 0;  // radians, summed between reads
-  int reads = 0;
-  while (turned / step_angle < 4000 && seconds_since(start) < 15.0) {
-    xharness::sleep_s(0.01);
-    const std::vector<float> r = rotation();
-    ++reads;
-    ASSERT_EQ(reliability::rotation_fault(r), "")
-        << "after about " << turned / step_angle << " steps";
-    turned += angle_between(as_matrix(r), as_matrix(last));
-    last = r;
-  }
-  std::printf("steps run: about %.0f (%.1f rad turned at %.5f rad a step) in %.1f s; %d reads\n",
-              turned / step_angle, turned, step_angle, seconds_since(start), reads);
-  ASSERT_GT(turned, 10 * step_angle) << "the ball did not spin";
+  // Read over the frames (see spin_meter.h for how a pass is told): each
+  // turn between reads whole steps, as many as the frames drawn meanwhile.
+  constexpr int frames = 3000;
+  const spin_meter::run run = spin_meter::follow(viewer, at_release, vertical, step, frames, 300.0);
+  std::printf("%s\n", run.summary().c_str());
+  ASSERT_TRUE(run.started) << "the ball did not spin";
+  EXPECT_LT(run.first_residual, 1e-4) << "the first pass turned by another step";
+  ASSERT_GE(run.frames, frames) << "the scene stopped drawing";
+  EXPECT_LT(run.worst_residual, 1e-4) << "a pass turned by another step";
+  EXPECT_NEAR(double(run.steps), double(run.frames), 3.0) << "not one step a pass";
+  EXPECT_LT(run.worst_off_axis, 1e-5) << "turned about another axis";
+  ASSERT_LT(run.worst_rotation_error, 1e-5) << "no longer a pure rotation";
+  EXPECT_EQ(reliability::rotation_fault(run.last), "");
 
   // A press on the ball stops it: wait until its matrix holds across a few
   // frames (a turn at every one while it spins), then make sure it stays.
@@ -75,7 +57,7 @@ TEST(LongSpin, StaysAPureRotationAndKeepsTheSceneAsDrawnUntilPressed) {
   std::vector<float> stopped;
   xharness::wait_until(
       [&] {
-        stopped = rotation();
+        stopped = spin_meter::read_rotation(viewer);
         viewer.wait_frames(3);
         return rotation() == stopped;
       },
@@ -83,6 +65,9 @@ TEST(LongSpin, StaysAPureRotationAndKeepsTheSceneAsDrawnUntilPressed) {
   ASSERT_TRUE(viewer.wait_frames(20)) << "the viewer stopped drawing";
   EXPECT_EQ(rotation(), stopped) << "still turning after a press on the ball";
   EXPECT_EQ(reliability::rotation_fault(stopped), "");
+  long steps = 0;
+  EXPECT_LT(spin_meter::off_whole_steps(run.last, stopped, vertical, step, &steps), 1e-4)
+      << "the last pass before the press turned by another step";
   // After thousands of steps the picture is still the scene at the matrix
   // the ball holds.
   EXPECT_TRUE(same_picture(viewer.scene_area(), reference_scene(500, 500, 0, stopped),

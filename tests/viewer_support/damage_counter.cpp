@@ -4,10 +4,14 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
 
+#include "xharness_error_trap.h"
+
 #include <chrono>
 #include <stdexcept>
 
-damage_counter::damage_counter(const std::string &display_name, Window window) {
+damage_counter::damage_counter(const std::string &display_name, Window window,
+                               std::optional<xharness::Rect> within)
+    : within_(within) {
   dpy_ = XOpenDisplay(display_name.c_str());
   if (!dpy_) throw std::runtime_error("damage_counter: cannot open " + display_name);
   int error_base = 0;
@@ -20,7 +24,11 @@ damage_counter::damage_counter(const std::string &display_name, Window window) {
 }
 
 damage_counter::~damage_counter() {
-  XDamageDestroy(dpy_, damage_);
+  {
+    // The window, and with it the damage object, may be gone already.
+    const xharness::ErrorTrap trap(dpy_);
+    XDamageDestroy(dpy_, damage_);
+  }
   XCloseDisplay(dpy_);
 }
 
@@ -30,7 +38,11 @@ int damage_counter::drain() {
   while (XPending(dpy_)) {
     XEvent ev;
     XNextEvent(dpy_, &ev);
-    if (ev.type == event_base_ + XDamageNotify) ++n;
+    if (ev.type != event_base_ + XDamageNotify) continue;
+    const XRectangle &a = reinterpret_cast<const XDamageNotifyEvent &>(ev).area;
+    const xharness::Rect r{a.x, a.y, a.width, a.height};
+    if (!within_ || (within_->contains(r.x, r.y) && within_->contains(r.x + r.w - 1, r.y + r.h - 1)))
+      ++n;
   }
   return n;
 }

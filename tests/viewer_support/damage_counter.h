@@ -1,17 +1,23 @@
 // Counts how often a window's pixels are drawn, through the X DAMAGE
 // extension on a connection of its own: a test can tell whether a window was
-// redrawn while it watched.
+// redrawn while it watched, and count the frames a window draws.
 #ifndef TESTS_VIEWER_SUPPORT_DAMAGE_COUNTER_H
 #define TESTS_VIEWER_SUPPORT_DAMAGE_COUNTER_H
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "xharness.h"
 
 class damage_counter {
  public:
-  damage_counter(const std::string &display_name, Window window);
+  // Counts the reports of `window`, which include its subwindows' drawing;
+  // with `within` (relative to the window) only those whose rectangle lies
+  // inside it, e.g. the scene's part of the viewer's window, clear of the
+  // panel.
+  damage_counter(const std::string &display_name, Window window,
+                 std::optional<xharness::Rect> within = {});
   ~damage_counter();
   damage_counter(const damage_counter &) = delete;
   damage_counter &operator=(const damage_counter &) = delete;
@@ -26,12 +32,15 @@ class damage_counter {
   // which the test makes true once input sent meanwhile shows: the reports
   // of everything that input's predecessors drew are in. -1 after timeout_s.
   int count_until_shown(const std::function<bool()> &shown, double timeout_s);
+  // Damage reports the server has made since the last call (none dropped).
+  int take() { return drain(); }
 
  private:
   int drain();
   Display *dpy_ = nullptr;
   unsigned long damage_ = 0;
   int event_base_ = 0;
+  std::optional<xharness::Rect> within_;
 };
 
 #endif

@@ -1,0 +1,170 @@
+// Follows a flicked "Rotacao" ball from outside the viewer: reads its matrix
+// over many idle passes and counts the scene's frames meanwhile, to tell
+// whether it turns by the same step at every pass.
+//
+// How "per pass" is observed: the viewer turns a spinning ball once in each
+// idle pass and draws the scene once in each pass, so the scene's frames,
+// counted from the server's damage reports, count the passes. The matrix is
+// read from the process whenever a frame has been reported, but reads can
+// miss passes, so two reads in a row lie k steps apart for some whole k >= 0.
+// A spin of constant rate by `step` radians about a fixed axis therefore
+// shows as: every turn between reads is about that axis and a whole multiple
+// of the step (so no pass turned by anything else), and those multiples add
+// up to the frames counted over the same span (so every pass turned once,
+// none stopped or doubled). The reads and the frame reports cannot be lined
+// up exactly (a pass may have turned the ball and not yet been reported), so
+// the sum may be a frame or two off at either end of the span; a spin that
+// slows, grows, skips or stops is off by far more over hundreds of passes.
+#ifndef TESTS_VIEWER_SUPPORT_SPIN_METER_H
+#define TESTS_VIEWER_SUPPORT_SPIN_METER_H
+
+#include <glm/glm.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "viewer_support/ball_model.h"
+#include "viewer_support/damage_counter.h"
+#include "viewer_support/scene_model.h"
+#include "viewer_support/viewer_session.h"
+
+namespace spin_meter {
+
+inline glm::dmat3 as_dmat3(const std::vector<float> &m) {
+  glm::dmat3 out;
+  for (int c = 0; c < 3; ++c)
+    for (int row = 0; row < 3; ++row) out[c][row] = m[size_t(4 * c + row)];
+  return out;
+}
+
+inline glm::dmat4 as_dmat4(const std::vector<float> &m) {
+  glm::dmat4 out;
+  for (int i = 0; i < 16; ++i) glm::value_ptr(out)[i] = m[size_t(i)];
+  return out;
+}
+
+// The signed angle by which rotation `d` turns about the unit `axis`, and
+// (out) how far its own axis leaves that one, as the sine of its angle times
+// the sideways part. Precise for small angles, unlike acos of the trace.
+inline double angle_about(const glm::dmat3 &d, glm::dvec3 axis, double *off_axis = nullptr) {
+  const glm::dvec3 w(d[1][2] - d[2][1], d[2][0] - d[0][2], d[0][1] - d[1][0]);  // 2 sin(a) axis
+  const double along = glm::dot(w, axis);
+  if (off_axis) *off_axis = glm::length(w - along * axis) / 2;
+  return std::atan2(along / 2, (d[0][0] + d[1][1] + d[2][2] - 1) / 2);
+}
+
+struct run {
+  bool started = false;      // the ball turned on from where the drag left it
+  int first_steps = 0;       // steps from the drag's end to the first read
+  double first_residual = 0; // that turn less first_steps steps, radians
+  int reads = 0;
+  int frames = 0;            // scene frames reported from the first read to the last
+  long steps = 0;            // whole steps seen over the same span
+  double worst_residual = 0; // largest turn between reads less its whole steps
+  double worst_off_axis = 0;
+  double worst_rotation_error = 0;  // of any matrix read, from a pure rotation
+  double total_angle = 0;    // turned from the first read to the last, radians
+  std::vector<float> last;   // the last matrix read
+
+  std::string summary() const {
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "%d frames, %ld steps in %d reads (first read %d steps in); worst step residual "
+                  "%.2g rad, off axis %.2g, off a rotation %.2g",
+                  frames, steps, reads, first_steps, worst_residual, worst_off_axis,
+                  worst_rotation_error);
+    return text;
+  }
+};
+
+// The ball's matrix. A read can catch the viewer half-way through writing
+// its 16 floats; such a read is no rotation, so a read that is none is
+// repeated (briefly) until the viewer has finished: a matrix that stays
+// off a rotation is returned as it is, for the caller to see.
+inline std::vector<float> read_rotation(const viewer_session &v) {
+  const process_memory memory = v.memory();
+  std::vector<float> r;
+  xharness::wait_until(
+      [&] {
+        r = memory.floats("user_rotation", 16);
+        return ball_model::rotation_error(r) < 1e-5;
+      },
+      2.0, 0.001);
+  return r;
+}
+
+// Follows a spin that should turn by `step` radians about the unit `axis`
+// (screen axes) at every pass, starting from `at_release`, the matrix the
+// drag left: waits for it to start, then reads until `frames` scene frames
+// have been reported or timeout_s has passed.
+inline run follow(const viewer_session &v, const glm::dmat4 &at_release, glm::dvec3 axis,
+                  double step, int frames, double timeout_s) {
+  run out;
+  const glm::dmat3 base_inverse = glm::transpose(glm::dmat3(at_release));
+  const xharness::Rect r = v.rect();
+  damage_counter scene(viewer_server().name(), v.window(),
+                       xharness::Rect{0, 0, r.w, std::max(1, r.h - scene_model::panel_height)});
+  double angle = 0;  // since at_release, unwrapped
+  const auto take = [&](double *raw) {
+    const std::vector<float> m = read_rotation(v);
+    double off = 0;
+    *raw = angle_about(as_dmat3(m) * base_inverse, axis, &off);
+    out.worst_off_axis = std::max(out.worst_off_axis, off);
+    out.worst_rotation_error = std::max(out.worst_rotation_error, ball_model::rotation_error(m));
+    out.last = m;
+    ++out.reads;
+  };
+  // Started once it has turned on by half a step or more.
+  double raw = 0;
+  out.started = xharness::wait_until(
+      [&] {
+        take(&raw);
+        return raw >= step / 2;
+      },
+      10.0, 0.002);
+  scene.take();
+  if (!out.started) return out;
+  angle = raw;
+  out.first_steps = int(std::lround(angle / step));
+  out.first_residual = angle - out.first_steps * step;
+
+  xharness::wait_until(
+      [&] {
+        const int drawn = scene.take();
+        if (drawn == 0) return false;
+        double now = 0;
+        take(&now);
+        const int more = drawn + scene.take();
+        out.frames += more;
+        // The turn since the last read, taken round the circle the way the
+        // frames counted meanwhile say.
+        double turn = std::remainder(now - angle, 2 * M_PI);
+        turn += 2 * M_PI * std::round((more * step - turn) / (2 * M_PI));
+        const long k = std::max(0L, std::lround(turn / step));
+        out.worst_residual = std::max(out.worst_residual, std::abs(turn - double(k) * step));
+        out.steps += k;
+        out.total_angle += turn;
+        angle = now;
+        return out.frames >= frames;
+      },
+      timeout_s, 0.002);
+  return out;
+}
+
+// The turn from matrix `from` to matrix `to` about `axis` in whole steps
+// (out: how many), less those steps: 0 within float rounding when the ball
+// turned by whole steps only.
+inline double off_whole_steps(const std::vector<float> &from, const std::vector<float> &to,
+                              glm::dvec3 axis, double step, long *steps) {
+  const double turn = angle_about(as_dmat3(to) * glm::transpose(as_dmat3(from)), axis);
+  *steps = std::lround(turn / step);
+  return std::abs(turn - double(*steps) * step);
+}
+
+}  // namespace spin_meter
+
+#endif
