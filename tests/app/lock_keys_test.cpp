@@ -1,51 +1,26 @@
-// The lock keys are not modifiers of the panel's keys and drags: with Caps
-// Lock or Num Lock on (locked through XTEST, as a person's key press would),
-// Tab still goes forward and Shift-Tab back, and arrows and "Zoom" drags keep
-// their plain step unless Shift is really held.
+// The panel's keys and drags, with and without the lock keys: Tab goes
+// forward through the ball, "Zoom" and no control, Shift-Tab back, arrows
+// nudge the active control by its plain step and "Zoom" drags move 0.02 a
+// pixel, unless Shift is really held. Caps Lock and Num Lock (locked through
+// XTEST, as a person's key press would) change none of it, on key events and
+// pointer events alike.
 #include <gtest/gtest.h>
 
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "viewer_support/ball_model.h"
 #include "viewer_support/panel_geometry.h"
+#include "viewer_support/panel_input.h"
 #include "viewer_support/viewer_session.h"
 
 namespace {
 
-using panel_geometry::empty_x;
-using panel_geometry::empty_y;
-using panel_geometry::zoom_x;
-using panel_geometry::zoom_y;
-
-float zoom_of(const viewer_session &v) { return v.memory().floats("user_offset", 3)[2]; }
-
-float zoom_near(const viewer_session &v, float expected) {
-  const float tolerance = 1e-4f * std::max(1.0f, std::abs(expected));
-  xharness::wait_until([&] { return std::abs(zoom_of(v) - expected) <= tolerance; }, 10.0);
-  return zoom_of(v);
-}
-
-std::vector<float> rotation_near(const viewer_session &v, const std::vector<float> &expected) {
-  const auto read = [&] { return v.memory().floats("user_rotation", 16); };
-  xharness::wait_until(
-      [&] {
-        const std::vector<float> r = read();
-        for (size_t i = 0; i < 16; ++i)
-          if (std::abs(r[i] - expected[i]) > 1e-5f) return false;
-        return true;
-      },
-      10.0);
-  return read();
-}
-
-void expect_rotation(const std::vector<float> &seen, const std::vector<float> &expected) {
-  ASSERT_EQ(seen.size(), 16u);
-  for (size_t i = 0; i < 16; ++i) EXPECT_NEAR(seen[i], expected[i], 1e-5) << "element " << i;
-}
+using namespace panel_geometry;
 
 // Locks the given lock keys for the life of the object (one tap each), and
 // unlocks them again, since the server outlives a viewer.
@@ -54,15 +29,17 @@ class locked {
   locked(Display *dpy, std::vector<KeySym> keys) : dpy_(dpy), keys_(std::move(keys)) {
     for (KeySym k : keys_) xharness::tap_key(dpy_, k);
   }
-  // The lock keys' modifiers are all locked now.
+  // The lock keys' modifiers are all locked now, and no others.
   bool on() const {
     XkbStateRec state;
     XkbGetState(dpy_, XkbUseCoreKbd, &state);
+    unsigned want = 0;
     for (KeySym k : keys_) {
       const unsigned mask = XkbKeysymToModifiers(dpy_, k);
-      if (!mask || (state.locked_mods & mask) != mask) return false;
+      if (!mask) return false;
+      want |= mask;
     }
-    return true;
+    return state.locked_mods == want;
   }
   ~locked() {
     for (KeySym k : keys_) xharness::tap_key(dpy_, k);
@@ -72,6 +49,36 @@ class locked {
   Display *dpy_;
   std::vector<KeySym> keys_;
 };
+
+// One step of the key script: a key typed with the pointer over the panel,
+// and the values it leaves: "Zoom" and the ball's turn, as the pixels of a
+// rightward drag (turn_for_drag). A step that changes nothing is proved so
+// by the next one that changes something: it shows exactly its own step.
+struct key_step {
+  KeySym key;
+  bool shift;
+  float zoom;
+  int ball_dx;
+  const char *what;
+};
+
+const key_step key_script[] = {
+    {XK_Up, false, 0, 0, "nothing active yet: nothing moves"},
+    {XK_Right, false, 0, 0, "nothing active yet: nothing turns"},
+    {XK_Tab, false, 0, 0, "forward: the ball"},
+    {XK_Right, false, 0, 6, "the ball turns by one step"},
+    {XK_Tab, false, 0, 6, "forward: Zoom"},
+    {XK_Up, false, 0.12f, 6, "Zoom's plain step"},
+    {XK_Up, true, 12.12f, 6, "Zoom's step with Shift, a hundred times as far"},
+    {XK_Tab, false, 12.12f, 6, "forward: no control"},
+    {XK_Down, false, 12.12f, 6, "none active: nothing moves"},
+    {XK_Tab, true, 12.12f, 6, "back: Zoom"},
+    {XK_Down, false, 12.0f, 6, "Zoom's plain step back"},
+    {XK_Tab, true, 12.0f, 6, "back: the ball"},
+    {XK_Left, false, 12.0f, 0, "the ball turns back"},
+};
+
+float zoom_tolerance(float zoom) { return 1e-5f * std::max(1.0f, std::abs(zoom)); }
 
 struct lock_case {
   const char *name;
@@ -86,39 +93,51 @@ TEST_P(LockKeys, LeaveTabArrowsAndZoomDragsAsTheyAre) {
   const locked lock(dpy, GetParam().keys);
   ASSERT_TRUE(lock.on());
   xharness::move_to(dpy, viewer.panel_root_x(empty_x), viewer.panel_root_y(empty_y));
+  const xharness::Image before = viewer.picture();
 
-  xharness::tap_key(dpy, XK_Tab);  // forward: the ball
-  xharness::tap_key(dpy, XK_Right);
-  const std::vector<float> turned = ball_model::as_floats(ball_model::turn_for_drag(6, 0));
-  expect_rotation(rotation_near(viewer, turned), turned);
+  bool focus_checked = false;
+  for (const key_step &s : key_script) {
+    SCOPED_TRACE(s.what);
+    xharness::FrameWatch typed = viewer.watch();
+    xharness::tap_key(dpy, s.key, s.shift ? std::vector<KeySym>{XK_Shift_L} : std::vector<KeySym>{});
+    const std::vector<float> turn = ball_model::as_floats(ball_model::turn_for_drag(s.ball_dx, 0));
+    expect_rotation(rotation_near(viewer, turn), turn);
+    EXPECT_NEAR(zoom_near(viewer, s.zoom, zoom_tolerance(s.zoom)), s.zoom, zoom_tolerance(s.zoom));
+    if (!focus_checked && s.key == XK_Tab) {
+      // The first control made active shows it under the controls.
+      const xharness::Image focused = viewer.picture(typed);
+      const xharness::Rect labels{0, 500 - height + ball_label.y, packed_width - 1,
+                                  height - ball_label.y};
+      EXPECT_GT(xharness::compare(xharness::crop(focused, labels), xharness::crop(before, labels), 2)
+                    .differing_pixels,
+                10)
+          << "the active control should show it";
+      focus_checked = true;
+    }
+  }
 
-  xharness::tap_key(dpy, XK_Tab);  // the zoom control
-  xharness::tap_key(dpy, XK_Up);
-  EXPECT_NEAR(zoom_near(viewer, 0.12f), 0.12f, 1e-5);
-  xharness::tap_key(dpy, XK_Up, {XK_Shift_L});
-  EXPECT_NEAR(zoom_near(viewer, 12.12f), 12.12f, 1e-3);
-
-  xharness::tap_key(dpy, XK_Tab);                 // none
-  xharness::tap_key(dpy, XK_Tab, {XK_Shift_L});   // back to the zoom control
-  xharness::tap_key(dpy, XK_Down);
-  EXPECT_NEAR(zoom_near(viewer, 12.0f), 12.0f, 1e-3);
-  xharness::tap_key(dpy, XK_Tab, {XK_Shift_L});   // back to the ball
-  xharness::tap_key(dpy, XK_Left);
+  // Pointer events: a 40-pixel drag up, 0.8 plain, 80 with Shift held.
+  struct drag_step {
+    std::vector<KeySym> modifiers;
+    float zoom;
+  } drags[] = {{{}, 12.8f}, {{XK_Shift_L}, 92.8f}};
+  for (const drag_step &d : drags) {
+    {
+      const xharness::Held held(dpy, d.modifiers);
+      drag_in_panel(viewer, zoom_x, zoom_y, straight(0, -40, 8), 0.01, 0);
+    }
+    EXPECT_NEAR(zoom_near(viewer, d.zoom, zoom_tolerance(d.zoom)), d.zoom, zoom_tolerance(d.zoom))
+        << (d.modifiers.empty() ? "plain drag" : "drag with Shift");
+  }
   const std::vector<float> identity = ball_model::as_floats(glm::dmat4(1.0));
-  expect_rotation(rotation_near(viewer, identity), identity);
-
-  // A 40-pixel drag up: 0.8 plain, 80 with Shift.
-  xharness::drag(dpy, viewer.panel_root_x(zoom_x), viewer.panel_root_y(zoom_y),
-                 viewer.panel_root_x(zoom_x), viewer.panel_root_y(zoom_y - 40));
-  EXPECT_NEAR(zoom_near(viewer, 12.8f), 12.8f, 1e-3);
-  xharness::drag(dpy, viewer.panel_root_x(zoom_x), viewer.panel_root_y(zoom_y),
-                 viewer.panel_root_x(zoom_x), viewer.panel_root_y(zoom_y - 40), 10, 1,
-                 {XK_Shift_L});
-  EXPECT_NEAR(zoom_near(viewer, 92.8f), 92.8f, 1e-2);
+  expect_rotation(rotation_of(viewer), identity);
+  EXPECT_TRUE(same_picture(viewer.scene_area(), reference_scene(500, 500, zoom_of(viewer), identity),
+                           current_test_name()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Locks, LockKeys,
-                         ::testing::Values(lock_case{"CapsLock", {XK_Caps_Lock}},
+                         ::testing::Values(lock_case{"NoLock", {}},
+                                           lock_case{"CapsLock", {XK_Caps_Lock}},
                                            lock_case{"NumLock", {XK_Num_Lock}},
                                            lock_case{"CapsAndNumLock", {XK_Caps_Lock, XK_Num_Lock}}),
                          [](const ::testing::TestParamInfo<lock_case> &info) {

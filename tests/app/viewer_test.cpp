@@ -1,5 +1,6 @@
 // The real viewer on a private X server, driven with real input: its window,
-// Esc, ordinary input in the scene, the default picture and resizes.
+// Esc, ordinary input in the scene, the default view, the idle redraw and
+// resizes.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +8,7 @@
 #include <X11/keysym.h>
 
 #include "viewer_support/panel_geometry.h"
+#include "viewer_support/panel_input.h"
 #include "viewer_support/scene_model.h"
 #include "viewer_support/viewer_session.h"
 
@@ -63,7 +65,11 @@ TEST(Input, OrdinaryInputInTheSceneChangesNothing) {
   EXPECT_TRUE(same_picture(viewer.scene_area(), reference_scene(500, 500, 1.0f), current_test_name()));
 }
 
-TEST(Picture, DefaultViewIsTheScenesFrameInTheAreaAboveThePanel) {
+// The wiring, not the picture itself: the viewer shows what its own frame
+// code draws in a program of its own (scene-reference) at the default view,
+// in the area above the panel. What that frame code draws is held against
+// a model worked out on its own in scene_gl_test.
+TEST(Wiring, DefaultViewMatchesItsOwnFrameCodeInAProgramOfItsOwn) {
   viewer_session viewer;
   EXPECT_TRUE(same_picture(viewer.scene_area(), reference_scene(500, 500), current_test_name()));
   const process_memory memory = viewer.memory();
@@ -71,6 +77,28 @@ TEST(Picture, DefaultViewIsTheScenesFrameInTheAreaAboveThePanel) {
   EXPECT_EQ(memory.floats("user_offset", 3), std::vector<float>(3, 0.0f));
   EXPECT_EQ(memory.floats("user_rotation", 16),
             (std::vector<float>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}));
+}
+
+// The toolkit's idle work and its callbacks leave the panel's window current;
+// the program's idle callback must still redraw the scene, at every pass:
+// with the pointer over the panel after a key typed there, and while a
+// flicked ball spins, the scene is drawn frame after frame.
+TEST(Idle, TheSceneIsDrawnAtEveryPassAfterInputInThePanelAndWhileTheBallSpins) {
+  viewer_session viewer;
+  Display *dpy = viewer.dpy();
+  xharness::move_to(dpy, viewer.panel_root_x(panel_geometry::empty_x),
+                    viewer.panel_root_y(panel_geometry::empty_y));
+  xharness::tap_key(dpy, XK_Tab);
+  EXPECT_TRUE(viewer.wait_frames(10)) << "the scene is not drawn after a key in the panel";
+
+  // Let go while moving.
+  drag_in_panel(viewer, panel_geometry::ball_x, panel_geometry::ball_y, straight(30, 0, 6), 0.005, 0);
+  ASSERT_TRUE(xharness::wait_until([&] { return rotation_of(viewer)[0] < 0.999f; }, 10.0)) << "no spin";
+  for (int i = 0; i < 3; ++i) {
+    const std::vector<float> before = rotation_of(viewer);
+    ASSERT_TRUE(viewer.wait_frames(2)) << "the scene is not drawn while the ball spins";
+    EXPECT_NE(rotation_of(viewer), before) << "the ball stopped spinning";
+  }
 }
 
 struct size_case {

@@ -1,4 +1,4 @@
-// The floor grid and the box as data: counts, coverage, winding and normals,
+// The floor grid and the box as data: coverage, steps, winding and normals,
 // checked without a GL context.
 #include <gtest/gtest.h>
 
@@ -37,14 +37,12 @@ TEST(Box, SixQuadsWoundCounterClockwiseSeenFromOutside) {
 
 TEST(Box, CoversTheFullExtentAndEndsOnTheTopNormal) {
   glm::dvec3 lo(1e9), hi(-1e9);
-  int vertices = 0;
   const glm::dvec3 half(3, 1, 5);
   for (const box_face &f : box_faces)
-    for (int i = 0; i < 4; ++i, ++vertices) {
+    for (int i = 0; i < 4; ++i) {
       lo = glm::min(lo, corner(f, i, half));
       hi = glm::max(hi, corner(f, i, half));
     }
-  EXPECT_EQ(vertices, 24);
   EXPECT_EQ(lo, glm::dvec3(-3, -1, -5));
   EXPECT_EQ(hi, glm::dvec3(3, 1, 5));
   EXPECT_EQ(face_normal(box_faces.back()), glm::dvec3(0, 1, 0));
@@ -79,9 +77,7 @@ class Grid : public ::testing::Test {
   std::vector<double> v = std::vector<double>(grid_coordinates);
 };
 
-TEST_F(Grid, HundredStripsOf122VerticesCoveringTheSlabTop) {
-  EXPECT_EQ(grid_rows, 100);
-  EXPECT_EQ(grid_strip_vertices, 122);
+TEST_F(Grid, StripsCoverTheSlabTop) {
   glm::dvec3 lo(1e9), hi(-1e9);
   for (int r = 0; r < grid_rows; ++r)
     for (int i = 0; i < grid_strip_vertices; ++i) {

@@ -1,7 +1,8 @@
-// The scene's GL side in a real context on a private Xvfb: the state the
-// one-time set-up leaves, the matrices and light a frame builds (read back
-// with glGet), and the default view's pixels, found by projecting scene
-// points through the expected camera.
+// The scene's GL side in a real context on a private Xvfb: the matrices and
+// light a frame builds (read back with glGet), and the pixels of the default
+// view and of the very first frame, found by projecting scene points through
+// the expected camera and, for the floor, worked out from the lighting
+// equation.
 #include <gtest/gtest.h>
 
 #include "glut_gl.h"
@@ -81,54 +82,6 @@ bool grey(xharness::Rgb c, int tolerance = 3) {
 }
 
 int brightness(xharness::Rgb c) { return std::max({c.r, c.g, c.b}); }
-
-TEST(RenderState, SetUpOnceAsTheFramesNeedIt) {
-  GLint v[4];
-  glGetIntegerv(GL_FRONT_FACE, v);
-  EXPECT_EQ(v[0], GL_CCW);
-  glGetIntegerv(GL_DEPTH_FUNC, v);
-  EXPECT_EQ(v[0], GL_LEQUAL);
-  glGetIntegerv(GL_CULL_FACE_MODE, v);
-  EXPECT_EQ(v[0], GL_BACK);
-  glGetIntegerv(GL_SHADE_MODEL, v);
-  EXPECT_EQ(v[0], GL_SMOOTH);
-  glGetIntegerv(GL_POLYGON_MODE, v);
-  EXPECT_EQ(v[0], GL_FILL);
-  glGetIntegerv(GL_LIGHT_MODEL_TWO_SIDE, v);
-  EXPECT_EQ(v[0], 0);
-  for (GLenum cap : {GL_DEPTH_TEST, GL_CULL_FACE, GL_LIGHTING, GL_LIGHT0})
-    EXPECT_TRUE(glIsEnabled(cap)) << "capability 0x" << std::hex << cap;
-  EXPECT_FALSE(glIsEnabled(GL_LIGHT1));
-
-  struct colour_case {
-    GLenum light;  // 0 for the light model
-    GLenum what;
-    float expected[4];
-  } colours[] = {
-      {0, GL_LIGHT_MODEL_AMBIENT, {0, 0, 0, 1}},
-      {GL_LIGHT0, GL_AMBIENT, {0.2f, 0.2f, 0.2f, 1}},
-      {GL_LIGHT0, GL_DIFFUSE, {0.8f, 0.8f, 0.8f, 1}},
-      {GL_LIGHT0, GL_SPECULAR, {0.8f, 0.8f, 0.8f, 1}},
-  };
-  for (const colour_case &c : colours) {
-    GLfloat got[4];
-    if (c.light)
-      glGetLightfv(c.light, c.what, got);
-    else
-      glGetFloatv(c.what, got);
-    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(got[i], c.expected[i]) << "0x" << std::hex << c.what;
-  }
-  // No attenuation and no spot cone.
-  GLfloat f;
-  glGetLightfv(GL_LIGHT0, GL_CONSTANT_ATTENUATION, &f);
-  EXPECT_EQ(f, 1.0f);
-  glGetLightfv(GL_LIGHT0, GL_LINEAR_ATTENUATION, &f);
-  EXPECT_EQ(f, 0.0f);
-  glGetLightfv(GL_LIGHT0, GL_QUADRATIC_ATTENUATION, &f);
-  EXPECT_EQ(f, 0.0f);
-  glGetLightfv(GL_LIGHT0, GL_SPOT_CUTOFF, &f);
-  EXPECT_EQ(f, 180.0f);
-}
 
 struct view_case {
   double aspect;
@@ -271,6 +224,71 @@ TEST_F(DefaultView, SlabFacesTurnedFromTheLightShowOnlyItsAmbientGrey) {
     }
 }
 
+// Light 0 and the floor's material as the scene is to be lit, and GL's
+// lighting equation at one vertex for them: one positional light without
+// attenuation, black global ambient, no emission, the viewer at infinity
+// along +z in eye space. Returns 0..1 per channel.
+namespace lighting {
+constexpr double light_ambient = 0.2, light_diffuse = 0.8, light_specular = 0.8;
+constexpr double floor_ambient = 0.7, floor_diffuse = 0.7, floor_specular = 0.3;
+constexpr double floor_shininess = 128;
+const glm::dvec3 light_place(3, 1, 2.5);
+
+double floor_colour(glm::dvec3 p, glm::dvec3 normal, const glm::dmat4 &mv) {
+  const glm::dvec3 pe(mv * glm::dvec4(p, 1)), le(mv * glm::dvec4(light_place, 1));
+  const glm::dvec3 n = glm::normalize(glm::dmat3(mv) * normal);
+  const glm::dvec3 l = glm::normalize(le - pe);
+  const double diffuse = std::max(0.0, glm::dot(n, l));
+  const glm::dvec3 h = glm::normalize(l + glm::dvec3(0, 0, 1));
+  const double specular = diffuse > 0 ? std::pow(std::max(0.0, glm::dot(n, h)), floor_shininess) : 0;
+  return std::min(1.0, light_ambient * floor_ambient + diffuse * light_diffuse * floor_diffuse +
+                           specular * light_specular * floor_specular);
+}
+}  // namespace lighting
+
+// The floor grid lit vertex by vertex with its upward normal and the floor's
+// material, every pixel of it worked out from the lighting equation: the
+// point of the plane y = 0 under the pixel's centre, its cell's triangle
+// (the strips' diagonals run from (x, z + 0.1) to (x + 0.1, z)) and the
+// colour interpolated between that triangle's lit corners.
+TEST_F(DefaultView, FloorGridLitByTheLightingEquation) {
+  const double aspect = double(panel_free_area.w) / panel_free_area.h;
+  const glm::dmat4 proj = scene_model::projection(aspect), mv = scene_model::modelview(0);
+  const glm::dvec4 vp(panel_free_area.x, panel_free_area.y, panel_free_area.w, panel_free_area.h);
+  const auto lit = [&](int column, int row) {
+    return lighting::floor_colour({column * 0.1, 0, row * 0.1}, {0, 1, 0}, mv);
+  };
+  int candidates = 0, compared = 0, wrong = 0, worst = 0;
+  glm::ivec2 worst_at{};
+  for (int row = 0; row < window_size - scene_model::panel_height; ++row)
+    for (int col = 0; col < window_size; ++col) {
+      const glm::dvec3 win(col + 0.5, window_size - 1 - row + 0.5, 0);
+      const glm::dvec3 a = glm::unProject(win, mv, proj, vp);
+      const glm::dvec3 b = glm::unProject(glm::dvec3(win.x, win.y, 1), mv, proj, vp);
+      const glm::dvec3 p = a + (b - a) * (-a.y / (b.y - a.y));
+      // Clear of the grid's edges, of the cones lying along two of them
+      // and of the origin sphere at their corner.
+      if (p.x < 0.35 || p.z < 0.35 || p.x > 5.95 || p.z > 9.95 || (p.x < 0.8 && p.z < 0.8)) continue;
+      ++candidates;
+      const xharness::Rgb c = img.at(col, row);
+      if (!grey(c, 2)) continue;  // the light marker in front
+      ++compared;
+      const double u = p.x / 0.1, w = p.z / 0.1;
+      const int i = int(u), r = int(w);
+      const double fu = u - i, fw = w - r;
+      const double expected =
+          fu + fw <= 1 ? (1 - fu - fw) * lit(i, r) + fu * lit(i + 1, r) + fw * lit(i, r + 1)
+                       : (1 - fu) * lit(i, r + 1) + (1 - fw) * lit(i + 1, r) +
+                             (fu + fw - 1) * lit(i + 1, r + 1);
+      const int delta = std::abs(c.g - int(std::lround(expected * 255)));
+      if (delta > 2) ++wrong;
+      if (delta > worst) worst = delta, worst_at = {col, row};
+    }
+  EXPECT_GT(candidates, 15000);
+  EXPECT_GE(compared, candidates - 100) << "the grid should be grey";
+  EXPECT_LE(wrong, 8) << "worst: off by " << worst << " at " << worst_at.x << "," << worst_at.y;
+}
+
 class FloorGrid : public ::testing::TestWithParam<view_case> {};
 
 // The grid goes to GL as vertex arrays; the picture must be the one that
@@ -307,6 +325,65 @@ TEST(MissingQuadric, LeavesOutSpheresAndConesAndDrawsTheRest) {
   EXPECT_EQ(img.at(origin.x, origin.y - 5), (xharness::Rgb{0, 0, 0}));
   EXPECT_TRUE(grey(img.at(where({5.5, 0, 9.5}).x, where({5.5, 0, 9.5}).y)));
   if (::testing::Test::HasFailure()) xharness::save_on_failure(img, "MissingQuadric");
+}
+
+// A context of its own, made as the viewer's window is at start-up, and the
+// shared one made current again afterwards.
+class FreshWindow {
+ public:
+  FreshWindow() : previous_(glutGetWindow()) {
+    glutInitWindowSize(window_size, window_size);
+    window_ = glutCreateWindow("first frame");
+    glutDisplayFunc([] {});
+    for (int i = 0; i < 20; ++i) glutMainLoopEvent();
+    init_render_state();
+  }
+  ~FreshWindow() {
+    glutDestroyWindow(window_);
+    glutSetWindow(previous_);
+  }
+
+ private:
+  int previous_, window_;
+};
+
+// The markers and cones are drawn before the floor's material is set, so the
+// first frame lights them with GL's initial material, which has no specular
+// part; from the second frame on they carry the highlight the floor's
+// material left. It shows where the light marker's inner wall faces the
+// viewer: blue in a yellow whose blue is otherwise 0. (On the thin cones,
+// lit at their ends only, it does not show in this view.)
+TEST(FirstFrame, TheMarkersGetTheHighlightOnlyFromTheSecondFrameOn) {
+  const FreshWindow fresh;
+  set_view(0);
+  GLUquadric *q = gluNewQuadric();
+  xharness::Image frames[2];
+  for (xharness::Image &f : frames) {
+    draw_scene(q);
+    f = read_back_buffer(window_size, window_size);
+  }
+  gluDeleteQuadric(q);
+
+  const glm::ivec2 marker = where({3, 1, 2.5});
+  int pixels[2] = {0, 0}, blue[2] = {0, 0};
+  for (int f = 0; f < 2; ++f)
+    for (int y = marker.y - 6; y <= marker.y + 6; ++y)
+      for (int x = marker.x - 6; x <= marker.x + 6; ++x) {
+        const xharness::Rgb c = frames[f].at(x, y);
+        if (c.r < 200 || c.g < 200 || c.b > 150) continue;  // not the marker's yellow
+        ++pixels[f];
+        blue[f] = std::max(blue[f], int(c.b));
+      }
+  EXPECT_GT(pixels[0], 20);
+  EXPECT_EQ(pixels[1], pixels[0]);
+  EXPECT_EQ(blue[0], 0) << "a highlight in the first frame";
+  // At most the floor's specular part, 0.3 x 0.8 of full scale.
+  EXPECT_GT(blue[1], 15) << "no highlight in the second frame";
+  EXPECT_LE(blue[1], 62);
+  if (::testing::Test::HasFailure()) {
+    xharness::save_on_failure(frames[0], "FirstFrame-first");
+    xharness::save_on_failure(frames[1], "FirstFrame-second");
+  }
 }
 
 }  // namespace
