@@ -375,7 +375,8 @@ TEST(FirstFrame, TheMarkersGetTheHighlightOnlyFromTheSecondFrameOn) {
         blue[f] = std::max(blue[f], int(c.b));
       }
   EXPECT_GT(pixels[0], 20);
-  EXPECT_EQ(pixels[1], pixels[0]);
+  // The same marker both times, but for llvmpipe's odd pixel at its rim.
+  EXPECT_NEAR(pixels[1], pixels[0], 3);
   EXPECT_EQ(blue[0], 0) << "a highlight in the first frame";
   // At most the floor's specular part, 0.3 x 0.8 of full scale.
   EXPECT_GT(blue[1], 15) << "no highlight in the second frame";
