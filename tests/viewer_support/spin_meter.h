@@ -60,7 +60,7 @@ inline double angle_about(const glm::dmat3 &d, glm::dvec3 axis, double *off_axis
 struct run {
   bool started = false;      // the ball turned on from where the drag left it
   int first_steps = 0;       // steps from the drag's end to the first read
-  double first_residual = 0; // that turn less first_steps steps, radians
+  double first_residual = 0; // that turn off first_steps steps, radians
   int reads = 0;
   int frames = 0;            // scene frames reported from the first read to the last
   long steps = 0;            // whole steps seen over the same span
@@ -130,7 +130,7 @@ inline run follow(const viewer_session &v, const glm::dmat4 &at_release, glm::dv
   if (!out.started) return out;
   angle = raw;
   out.first_steps = int(std::lround(angle / step));
-  out.first_residual = angle - out.first_steps * step;
+  out.first_residual = std::abs(angle - out.first_steps * step);
 
   xharness::wait_until(
       [&] {
