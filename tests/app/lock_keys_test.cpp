@@ -124,7 +124,7 @@ TEST_P(LockKeys, LeaveTabArrowsAndZoomDragsAsTheyAre) {
   for (const drag_step &d : drags) {
     {
       const xharness::Held held(dpy, d.modifiers);
-      drag_in_panel(viewer, zoom_x, zoom_y, straight(0, -40, 8), 0.01, 0);
+      drag_in_panel(viewer, zoom_x, zoom_y, straight(0, -40, 8));
     }
     EXPECT_NEAR(zoom_near(viewer, d.zoom, zoom_tolerance(d.zoom)), d.zoom, zoom_tolerance(d.zoom))
         << (d.modifiers.empty() ? "plain drag" : "drag with Shift");

@@ -15,6 +15,7 @@
 #include "viewer_support/ball_model.h"
 #include "viewer_support/damage_counter.h"
 #include "viewer_support/panel_geometry.h"
+#include "viewer_support/panel_input.h"
 #include "viewer_support/scene_model.h"
 #include "viewer_support/spin_meter.h"
 #include "viewer_support/viewer_session.h"
@@ -24,76 +25,6 @@ namespace {
 using namespace panel_geometry;
 
 const std::vector<float> identity = ball_model::as_floats(glm::dmat4(1.0));
-
-float zoom_of(const viewer_session &v) { return v.memory().floats("user_offset", 3)[2]; }
-std::vector<float> rotation_of(const viewer_session &v) {
-  return v.memory().floats("user_rotation", 16);
-}
-
-void expect_rotation(const std::vector<float> &seen, const std::vector<float> &expected) {
-  ASSERT_EQ(seen.size(), 16u);
-  for (size_t i = 0; i < 16; ++i) EXPECT_NEAR(seen[i], expected[i], 1e-5) << "element " << i;
-}
-
-// Presses at a panel point, moves through the given offsets one motion event
-// each and releases: a drag whose every position is known. With `handled`,
-// the release waits until it holds (the last motion's effect read back);
-// without, it follows the last motion at once, and a ball is let go while
-// moving. `at_rest` then also lets the toolkit's rest slack pass with no
-// motion (a release more than 100 ms after the last motion that turned the
-// ball is a release at rest): the time since the last motion is what the
-// toolkit judges, so this one wait is a span of time, not a stand-in for an
-// effect.
-void drag_in_panel(viewer_session &v, int x, int y, const std::vector<glm::ivec2> &offsets,
-                   const std::function<bool()> &handled = {}, bool at_rest = false,
-                   double step_delay_s = 0.01) {
-  Display *dpy = v.dpy();
-  xharness::move_to(dpy, v.panel_root_x(x), v.panel_root_y(y));
-  const xharness::Held pressed(dpy, {}, {1});
-  for (glm::ivec2 o : offsets) {
-    xharness::sleep_s(step_delay_s);
-    xharness::move_to(dpy, v.panel_root_x(x + o.x), v.panel_root_y(y + o.y));
-  }
-  if (handled) {
-    EXPECT_TRUE(xharness::wait_until(handled, 10.0)) << "the drag's last motion did not show";
-  }
-  constexpr double rest_slack_s = 0.1 + 0.05;  // the toolkit's 100 ms, and a margin
-  if (at_rest) xharness::sleep_s(rest_slack_s);
-}
-
-std::vector<glm::ivec2> straight(int dx, int dy, int steps) {
-  std::vector<glm::ivec2> out;
-  for (int i = 1; i <= steps; ++i) out.push_back({dx * i / steps, dy * i / steps});
-  return out;
-}
-
-void click_panel(viewer_session &v, int x, int y) {
-  xharness::click(v.dpy(), v.panel_root_x(x), v.panel_root_y(y));
-}
-
-// Input reaches the viewer a moment after it is sent, so a read right after
-// it may see the value from before: these wait (boundedly) for the value a
-// test expects, and the test then checks what they return.
-bool zoom_is(const viewer_session &v, float expected, float tolerance) {
-  return std::abs(zoom_of(v) - expected) <= tolerance;
-}
-
-bool rotation_is(const viewer_session &v, const std::vector<float> &expected) {
-  const std::vector<float> r = rotation_of(v);
-  for (size_t i = 0; i < 16; ++i)
-    if (std::abs(r[i] - expected[i]) > 1e-5f) return false;
-  return true;
-}
-
-float zoom_near(const viewer_session &v, float expected, float tolerance) {
-  xharness::wait_until([&] { return zoom_is(v, expected, tolerance); }, 10.0);
-  return zoom_of(v);
-}
-
-std::vector<float> rotation_near(const viewer_session &v, const std::vector<float> &expected) {
-  xharness::wait_until([&] { return rotation_is(v, expected); }, 10.0);
-  return rotation_of(v);
-}
 
 // The ball turns by its spin step at every idle pass, and the scene is drawn
 // at every pass: across a few frames a spinning ball's matrix changes, a
@@ -477,50 +408,8 @@ TEST(BallSpin, SpaceStopsItAndABallLetGoAtRestDoesNotSpin) {
   expect_rotation(rotation_of(viewer), dragged);
 }
 
-TEST(PanelKeys, TabCyclesTheControlsAndArrowsNudgeTheActiveOne) {
-  viewer_session viewer;
-  Display *dpy = viewer.dpy();
-  xharness::move_to(dpy, viewer.panel_root_x(empty_x), viewer.panel_root_y(empty_y));
-  const xharness::Image before = viewer.picture();
-
-  // Nothing is active yet: arrows change nothing. (Checked once the Right
-  // on the ball after them has shown: its one step is all the ball turned.)
-  xharness::tap_key(dpy, XK_Up);
-  xharness::tap_key(dpy, XK_Right);
-
-  xharness::FrameWatch tab = viewer.watch();
-  xharness::tap_key(dpy, XK_Tab);  // the ball
-  const xharness::Image focused = viewer.picture(tab);
-  const xharness::Rect labels{0, 500 - height + ball_label.y, packed_width - 1, height - ball_label.y};
-  EXPECT_GT(xharness::compare(xharness::crop(focused, labels), xharness::crop(before, labels), 2)
-                .differing_pixels,
-            10)
-      << "the active control should show it";
-  xharness::tap_key(dpy, XK_Right);
-  const std::vector<float> turned = ball_model::as_floats(ball_model::turn_for_drag(6, 0));
-  expect_rotation(rotation_near(viewer, turned), turned);
-  EXPECT_EQ(zoom_of(viewer), 0.0f);
-
-  xharness::tap_key(dpy, XK_Tab);  // the zoom control
-  xharness::tap_key(dpy, XK_Up);
-  EXPECT_NEAR(zoom_near(viewer, 0.12f, 1e-6f), 0.12f, 1e-6);
-  xharness::tap_key(dpy, XK_Up, {XK_Shift_L});
-  EXPECT_NEAR(zoom_near(viewer, 12.12f, 1e-4f), 12.12f, 1e-4);
-
-  // With none active, Down changes nothing: the one Down on the zoom
-  // control after it takes a single step off.
-  xharness::tap_key(dpy, XK_Tab);  // none
-  xharness::tap_key(dpy, XK_Down);
-  xharness::tap_key(dpy, XK_Tab, {XK_Shift_L});  // back to the zoom control
-  xharness::tap_key(dpy, XK_Down);
-  EXPECT_NEAR(zoom_near(viewer, 12.0f, 1e-4f), 12.0f, 1e-4);
-  xharness::tap_key(dpy, XK_Tab, {XK_Shift_L});  // back to the ball
-  xharness::tap_key(dpy, XK_Left);
-  expect_rotation(rotation_near(viewer, identity), identity);
-
-  EXPECT_TRUE(same_picture(viewer.scene_area(), reference_scene(500, 500, zoom_of(viewer), identity),
-                           current_test_name()));
-}
+// Tab, Shift-Tab and the arrows in the panel are the rows of lock_keys_test's
+// table, its unlocked run among them.
 
 TEST(PanelKeys, EscTypedInThePanelDoesNotEndTheProgram) {
   viewer_session viewer;

@@ -92,7 +92,7 @@ TEST(Idle, TheSceneIsDrawnAtEveryPassAfterInputInThePanelAndWhileTheBallSpins) {
   EXPECT_TRUE(viewer.wait_frames(10)) << "the scene is not drawn after a key in the panel";
 
   // Let go while moving.
-  drag_in_panel(viewer, panel_geometry::ball_x, panel_geometry::ball_y, straight(30, 0, 6), 0.005, 0);
+  drag_in_panel(viewer, panel_geometry::ball_x, panel_geometry::ball_y, straight(30, 0, 6), {}, false, 0.005);
   ASSERT_TRUE(xharness::wait_until([&] { return rotation_of(viewer)[0] < 0.999f; }, 10.0)) << "no spin";
   for (int i = 0; i < 3; ++i) {
     const std::vector<float> before = rotation_of(viewer);

@@ -17,7 +17,7 @@ void expect_rotation(const std::vector<float> &seen, const std::vector<float> &e
 }
 
 void drag_in_panel(viewer_session &v, int x, int y, const std::vector<glm::ivec2> &offsets,
-                   double step_delay_s, double pause_before_release_s) {
+                   const std::function<bool()> &handled, bool at_rest, double step_delay_s) {
   Display *dpy = v.dpy();
   xharness::move_to(dpy, v.panel_root_x(x), v.panel_root_y(y));
   const xharness::Held pressed(dpy, {}, {1});
@@ -25,7 +25,11 @@ void drag_in_panel(viewer_session &v, int x, int y, const std::vector<glm::ivec2
     xharness::sleep_s(step_delay_s);
     xharness::move_to(dpy, v.panel_root_x(x + o.x), v.panel_root_y(y + o.y));
   }
-  xharness::sleep_s(pause_before_release_s);
+  if (handled) {
+    EXPECT_TRUE(xharness::wait_until(handled, 10.0)) << "the drag's last motion did not show";
+  }
+  constexpr double rest_slack_s = 0.1 + 0.05;  // the toolkit's 100 ms, and a margin
+  if (at_rest) xharness::sleep_s(rest_slack_s);
 }
 
 std::vector<glm::ivec2> straight(int dx, int dy, int steps) {
@@ -38,18 +42,23 @@ void click_panel(viewer_session &v, int x, int y) {
   xharness::click(v.dpy(), v.panel_root_x(x), v.panel_root_y(y));
 }
 
+bool zoom_is(const viewer_session &v, float expected, float tolerance) {
+  return std::abs(zoom_of(v) - expected) <= tolerance;
+}
+
+bool rotation_is(const viewer_session &v, const std::vector<float> &expected) {
+  const std::vector<float> r = rotation_of(v);
+  for (size_t i = 0; i < 16; ++i)
+    if (std::abs(r[i] - expected[i]) > 1e-5f) return false;
+  return true;
+}
+
 float zoom_near(const viewer_session &v, float expected, float tolerance) {
-  xharness::wait_until([&] { return std::abs(zoom_of(v) - expected) <= tolerance; }, 10.0);
+  xharness::wait_until([&] { return zoom_is(v, expected, tolerance); }, 10.0);
   return zoom_of(v);
 }
 
 std::vector<float> rotation_near(const viewer_session &v, const std::vector<float> &expected) {
-  const auto close = [&] {
-    const std::vector<float> r = rotation_of(v);
-    for (size_t i = 0; i < 16; ++i)
-      if (std::abs(r[i] - expected[i]) > 1e-5f) return false;
-    return true;
-  };
-  xharness::wait_until(close, 10.0);
+  xharness::wait_until([&] { return rotation_is(v, expected); }, 10.0);
   return rotation_of(v);
 }

@@ -6,6 +6,7 @@
 
 #include <glm/glm.hpp>
 
+#include <functional>
 #include <vector>
 
 #include "viewer_support/viewer_session.h"
@@ -18,15 +19,26 @@ std::vector<float> rotation_of(const viewer_session &v);
 void expect_rotation(const std::vector<float> &seen, const std::vector<float> &expected);
 
 // Presses at a panel point, moves through the given offsets one motion event
-// each and releases: a drag whose every position is known. Released at once
-// after the last move, a ball is let go while moving; after a pause, at rest.
+// each and releases: a drag whose every position is known. With `handled`,
+// the release waits until it holds (the last motion's effect read back);
+// without, it follows the last motion at once, and a ball is let go while
+// moving. `at_rest` then also lets the toolkit's rest slack pass with no
+// motion (a release more than 100 ms after the last motion that turned the
+// ball is a release at rest): the time since the last motion is what the
+// toolkit judges, so this one wait is a span of time, not a stand-in for an
+// effect.
 void drag_in_panel(viewer_session &v, int x, int y, const std::vector<glm::ivec2> &offsets,
-                   double step_delay_s = 0.01, double pause_before_release_s = 0.3);
+                   const std::function<bool()> &handled = {}, bool at_rest = false,
+                   double step_delay_s = 0.01);
 
 // `steps` offsets evenly along the way to (dx, dy), ending there.
 std::vector<glm::ivec2> straight(int dx, int dy, int steps);
 
 void click_panel(viewer_session &v, int x, int y);
+
+// Whether the program's value is the expected one now.
+bool zoom_is(const viewer_session &v, float expected, float tolerance);
+bool rotation_is(const viewer_session &v, const std::vector<float> &expected);
 
 // Input reaches the viewer a moment after it is sent, so a read right after
 // it may see the value from before: these wait (boundedly) for the value a
