@@ -32,7 +32,6 @@ struct panel : GLUI {
   int parent = 0;    // the window it is docked in
   int main_gfx = 0;  // redisplayed after a control changes its variable
   glui_core::rect placed;  // its place and size in the parent
-  int drawn_w = -1, drawn_h = -1;  // window size at the last draw
   std::vector<control_entry> controls;
 };
 

@@ -55,18 +55,13 @@ void post_redisplay(int window) {
   if (glutGetWindow() == window) glutPostRedisplay();
 }
 
-// Draws the panel into its window, which is current, at w x h; a new size
-// is drawn a second time at once where the platform asks for it.
+// Draws the panel into its window, which is current, at w x h. One drawing
+// covers a size the window has only just been given too, Mesa's software
+// rasteriser included.
 void draw(panel &p, int w, int h) {
-  const bool new_size = w != p.drawn_w || h != p.drawn_h;
-  const int times = new_size && platform_draw_new_size_twice() ? 2 : 1;
-  for (int i = 0; i < times; ++i) {
-    glViewport(0, 0, w, h);
-    glui_gl::draw_panel(p.core, w, h);
-    glutSwapBuffers();
-  }
-  p.drawn_w = w;
-  p.drawn_h = h;
+  glViewport(0, 0, w, h);
+  glui_gl::draw_panel(p.core, w, h);
+  glutSwapBuffers();
 }
 
 void on_display() {

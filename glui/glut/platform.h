@@ -27,10 +27,6 @@ bool platform_place_now(int window, const glui_core::rect &r);
 // The current window's width and height, as they were at one moment.
 window_size platform_window_size();
 
-// True where a window's first frame at a new size may cover only its old
-// size, so that the frame must be drawn once more at once.
-bool platform_draw_new_size_twice();
-
 // GLUT's own reading of the current window's size, for where the platform
 // has no better one. A GLUT may ask the window system for the width and the
 // height one at a time, so a resize can land between them: the height is

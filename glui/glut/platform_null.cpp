@@ -1,7 +1,7 @@
 // The window-system seam where GLUT does not run on X11: adds nothing to
 // GLUT. freeglut on Windows already reports Shift-Tab as Tab with Shift and
 // keeps Caps Lock apart from Shift; panels are placed by GLUT's own requests,
-// sizes read through GLUT, and a frame at a new size is drawn once.
+// and sizes read through GLUT.
 #include "platform.h"
 
 namespace glui_glut {
@@ -11,7 +11,5 @@ void platform_panel_created(int) {}
 bool platform_place_now(int, const glui_core::rect &) { return false; }
 
 window_size platform_window_size() { return glut_window_size(); }
-
-bool platform_draw_new_size_twice() { return false; }
 
 }  // namespace glui_glut

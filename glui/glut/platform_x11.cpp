@@ -17,11 +17,9 @@
 //    effect only when GLUT's loop next gets to the window, after the parent
 //    has been drawn at its new size; the X window is moved here directly.
 // It also reads a window's size in one geometry request (GLUT asks for the
-// width and the height apart, two round trips each), and answers that a new
-// size is drawn twice: Mesa's software rasteriser takes a window's new size
-// only at the next buffer swap, so the first frame after a resize covers the
-// old size alone. Where GLUT draws through something other than GLX, sizes
-// come from GLUT and panels are placed by GLUT's requests.
+// width and the height apart, two round trips each). Where GLUT draws
+// through something other than GLX, sizes come from GLUT and panels are
+// placed by GLUT's requests.
 #include "platform.h"
 
 #include <GL/glx.h>
@@ -147,7 +145,5 @@ window_size platform_window_size() {
   s.h = int(h);
   return s;
 }
-
-bool platform_draw_new_size_twice() { return true; }
 
 }  // namespace glui_glut
