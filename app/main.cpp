@@ -1,5 +1,5 @@
 // The viewer: start-up, then GLUT's main loop for the rest of the process.
-#include "glut_gl.h"
+#include "graphics_libs.h"
 
 #include "startup.h"
 

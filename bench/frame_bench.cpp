@@ -60,7 +60,7 @@
 //                (e.g. literal+tuned) runs that variant with glibc's malloc
 //                mmap and trim thresholds raised through GLIBC_TUNABLES, to
 //                tell allocation churn in the driver from other warm-up
-#include "glut_gl.h"
+#include "graphics_libs.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 // The box's face table and the loop that emits it.
 #include "box.h"
 
-#include "glut_gl.h"
+#include "graphics_libs.h"
 
 const std::array<box_face, 6> box_faces = {{
     {{0, 0, 1}, {{{1, -1, 1}, {1, 1, 1}, {-1, 1, 1}, {-1, -1, 1}}}},

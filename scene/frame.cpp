@@ -2,7 +2,7 @@
 // into light_position and the GL state it leaves behind.
 #include "frame.h"
 
-#include "glut_gl.h"
+#include "graphics_libs.h"
 
 #include "box.h"
 #include "grid.h"

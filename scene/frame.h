@@ -3,7 +3,7 @@
 #ifndef SCENE_FRAME_H
 #define SCENE_FRAME_H
 
-#include "glut_gl.h"
+#include "graphics_libs.h"
 
 // The slab below the grid; the grid covers its footprint.
 constexpr double slab_width = 6.0;

@@ -1,7 +1,7 @@
 // Floor-grid generation and drawing.
 #include "grid.h"
 
-#include "glut_gl.h"
+#include "graphics_libs.h"
 
 void make_grid(double width, double depth, double *out) {
   double *v = out;

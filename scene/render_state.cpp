@@ -1,7 +1,7 @@
 // One-time render state of the scene window's context.
 #include "render_state.h"
 
-#include "glut_gl.h"
+#include "graphics_libs.h"
 
 const float global_ambient[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 const float light0_ambient[4] = {0.2f, 0.2f, 0.2f, 1.0f};

@@ -1,11 +1,12 @@
 // Draws a panel, and measures its labels (see render.h): light grey
 // background; the rotation ball as a lit beach ball (coloured gores, dark
-// polar caps) turned by the ball's rotation; the Z translation as a square with up and down arrows; labels
-// centred in their strips in 12-point Helvetica; GLUI's dotted box around
-// the active control's label; separator bars where asked for.
+// polar caps) turned by the ball's rotation; the Z translation as a square
+// with up and down arrows; labels centred in their strips in 12-point
+// Helvetica; GLUI's dotted box around the active control's label; separator
+// bars where asked for.
 #include "render.h"
 
-#include "glut_gl.h"
+#include "graphics_libs.h"
 
 #include <cmath>
 #include <vector>

@@ -4,7 +4,7 @@
 #ifndef GLUI_GLUT_CURRENT_WINDOW_H
 #define GLUI_GLUT_CURRENT_WINDOW_H
 
-#include "glut_gl.h"
+#include "graphics_libs.h"
 
 namespace glui_glut {
 

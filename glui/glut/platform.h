@@ -6,7 +6,7 @@
 #ifndef GLUI_GLUT_PLATFORM_H
 #define GLUI_GLUT_PLATFORM_H
 
-#include "glut_gl.h"
+#include "graphics_libs.h"
 
 #include "core/layout.h"
 

@@ -5,7 +5,7 @@
 // equation.
 #include <gtest/gtest.h>
 
-#include "glut_gl.h"
+#include "graphics_libs.h"
 
 #include <cmath>
 #include <cstdlib>

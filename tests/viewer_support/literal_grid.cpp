@@ -1,7 +1,7 @@
 // The per-vertex floor grid: 100 strips x 122 glVertex3d calls per frame.
 #include "literal_grid.h"
 
-#include "glut_gl.h"
+#include "graphics_libs.h"
 
 void draw_floor_grid_per_vertex() {
   for (int r = 0; r < 100; ++r) {

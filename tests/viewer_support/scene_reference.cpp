@@ -3,7 +3,7 @@
 // free at the bottom, and writes the window's picture as a PNG. Tests compare
 // the real program's window with it.
 //   scene-reference WIDTH HEIGHT ZOOM OUT.png [16 floats: rotation, column-major]
-#include "glut_gl.h"
+#include "graphics_libs.h"
 
 #include <cstdio>
 #include <cstdlib>

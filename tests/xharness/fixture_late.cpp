@@ -4,7 +4,7 @@
 // whatever the screen held there: black on a fresh Xvfb) and then fills
 // itself with one colour, (200,40,120). It draws after DELAY seconds when
 // given one (`fixture-late 1.5`), else once it gets the key 'd'. Esc exits 0.
-#include "glut_gl.h"
+#include "graphics_libs.h"
 
 #include <cstdlib>
 

@@ -4,7 +4,7 @@
 // Escape exits 0, 'q' exits 3. Key presses are reported on stdout with the
 // window that received them ("key 27 in main" / "key 27 in strip"), mouse
 // buttons in the main window as "button 0 down at 10,20 shift".
-#include "glut_gl.h"
+#include "graphics_libs.h"
 
 #include <cstdio>
 #include <cstdlib>

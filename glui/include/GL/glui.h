@@ -24,7 +24,7 @@
 #ifndef GLUI_SUBSET_GLUI_H
 #define GLUI_SUBSET_GLUI_H
 
-#include "glut_gl.h"
+#include "graphics_libs.h"
 
 #include <cstddef>
 

@@ -1,9 +1,9 @@
 // GLUT's header, and with it GL's and GLU's: the one that belongs to the GLUT
 // library the build links (it defines VIEWER_GLUT_FREEGLUT, _APPLE or
-// _CLASSIC through the glut_gl target). Code of this project includes this
-// instead of any GLUT, GL or GLU header.
-#ifndef GLUT_GL_H
-#define GLUT_GL_H
+// _CLASSIC through the graphics_libs target). Code of this project includes
+// this instead of any GLUT, GL or GLU header.
+#ifndef GRAPHICS_LIBS_H
+#define GRAPHICS_LIBS_H
 
 #if defined(VIEWER_GLUT_FREEGLUT)
 #include <GL/freeglut.h>
@@ -12,7 +12,7 @@
 #elif defined(VIEWER_GLUT_CLASSIC)
 #include <GL/glut.h>
 #else
-#error "glut_gl.h: no GLUT chosen; link the glut_gl target, which says which GLUT header to use"
+#error "graphics_libs.h: no GLUT chosen; link the graphics_libs target, which says which GLUT header to use"
 #endif
 
 #endif
