@@ -76,8 +76,9 @@ TEST(CommandLine, OddArgumentsNeverCrashIt) {
     std::vector<std::string> argv{VIEWER_EXE};
     argv.insert(argv.end(), args.begin(), args.end());
     const std::string what = args.empty() ? "" : args[0].substr(0, 40) + " ...";
-    xharness::Process app(VIEWER_EXE, argv, viewer_server().name());
     Display *dpy = viewer_server().display();
+    xharness::FrameWatch drawn(dpy);
+    xharness::Process app(VIEWER_EXE, argv, viewer_server().name());
     // Either a window shows up or the program ends, whichever comes first.
     Window w = 0;
     xharness::wait_until(
@@ -92,6 +93,9 @@ TEST(CommandLine, OddArgumentsNeverCrashIt) {
       ++refused;
       continue;
     }
+    // A window found is not yet one that takes keys: Esc goes once it has
+    // been drawn, so that the program is in its main loop.
+    ASSERT_TRUE(drawn.wait_drawn(w, 10.0)) << what << ": the window was never drawn";
     const xharness::Rect r = xharness::window_rect(dpy, w);
     xharness::move_to(dpy, r.x + r.w / 2, r.y + 5);
     xharness::tap_key(dpy, XK_Escape);
