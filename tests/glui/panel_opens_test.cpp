@@ -3,11 +3,14 @@
 // the toolkit, with their own GLUT idle function, or not at all. In each the
 // window opens docked along the bottom edge at its packed size, is drawn
 // with the panel's background, and its zoom control drives the program.
+// Then the toolkit's other two hooks: a reshape callback handed to it, and a
+// null idle function.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <stdexcept>
@@ -157,7 +160,67 @@ TEST(PanelWithoutGlx, SaysOnceWhatWillNotWorkAndStillWorks) {
   EXPECT_NE(out.find("Shift-Tab"), std::string::npos) << out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Idle, PanelOpens, testing::Values("toolkit", "glut", "none"),
+// The panel the program's window holds, once it is at `want` (relative to
+// the window); the last place seen otherwise.
+xharness::Rect panel_at(Display *dpy, Window w, const xharness::Rect &want) {
+  xharness::Rect seen{};
+  xharness::wait_until(
+      [&] {
+        for (const xharness::ChildWindow &c : xharness::child_windows(dpy, w))
+          if (c.viewable) seen = c.rect;
+        return seen == want;
+      },
+      10.0);
+  return seen;
+}
+
+// A program that hands the toolkit its reshape callback has its panel put
+// back along the bottom edge, as wide as the window (or as its controls),
+// at each new size.
+TEST(ForwardedReshape, PutsThePanelAlongTheBottomEdgeAtEachNewSize) {
+  xharness::Xvfb server;
+  xharness::Process app(PANEL_PROGRAM, {PANEL_PROGRAM, "reshape"}, server.name());
+  expect_a_working_panel(server, app, "reshape");
+  Display *dpy = server.display();
+  const Window w = xharness::find_window_by_pid(dpy, app.pid(), 10.0);
+  ASSERT_NE(w, 0u);
+  const struct {
+    int w, h;
+  } sizes[] = {{400, 300}, {90, 150}, {300, 200}};
+  for (const auto &s : sizes) {
+    xharness::resize(dpy, w, s.w, s.h);
+    const xharness::Rect want{0, s.h - 80, std::max(s.w, panel_geometry::packed_width), 80};
+    EXPECT_EQ(panel_at(dpy, w, want), want) << "at " << s.w << "x" << s.h;
+  }
+}
+
+// A program that hands the toolkit a null idle function still gets a
+// flicked ball's spin: the toolkit takes GLUT's idle callback for as long as
+// the ball spins, and each step redraws the program, whose green follows
+// the turn. Without the spin, its colour would hold still after the drag.
+TEST(NullIdleFunction, AFlickedBallStillSpinsAndRedrawsTheProgram) {
+  xharness::Xvfb server;
+  xharness::Process app(PANEL_PROGRAM, {PANEL_PROGRAM, "null"}, server.name());
+  expect_a_working_panel(server, app, "null");
+  Display *dpy = server.display();
+  const Window w = xharness::find_window_by_pid(dpy, app.pid(), 10.0);
+  ASSERT_NE(w, 0u);
+  const xharness::Rect at = xharness::window_rect(dpy, w);
+  const int x = at.x + panel_geometry::ball_x, y = at.y + 120 + panel_geometry::ball_y;
+  xharness::drag(dpy, x - 15, y, x + 15, y, 6);  // let go while moving
+  std::vector<int> greens;
+  const bool spins = xharness::wait_until(
+      [&] {
+        const int g = xharness::capture(dpy, w).at(150, 50).g;
+        if (std::find(greens.begin(), greens.end(), g) == greens.end()) greens.push_back(g);
+        return greens.size() >= 8;
+      },
+      10.0);
+  EXPECT_TRUE(spins) << "the program's colour took " << greens.size()
+                     << " values after the flick: the ball did not spin";
+}
+
+INSTANTIATE_TEST_SUITE_P(Idle, PanelOpens, testing::Values("toolkit", "glut", "none", "null"),
                          [](const testing::TestParamInfo<const char *> &i) { return std::string(i.param); });
 
 }  // namespace

@@ -1,19 +1,25 @@
 // A GLUT program that uses the toolkit the way GLUI programs commonly do,
 // for the toolkit's window tests: a 300x200 window with a bottom panel
-// holding a ball and a Z translation ("Zoom", 0.1 a pixel). Its reshape
-// callback goes straight to GLUT and never calls GLUI_Master.reshape(). How
-// it idles is its first argument:
-//   toolkit  an idle function handed to the toolkit (set_glutIdleFunc)
-//   glut     an idle function of its own, registered with GLUT
-//   none     no idle function at all; it draws only when asked to
-// It clears to blue, with as much red as the zoom value (0 to 1), so a
-// drag of the zoom control shows. Esc ends it.
+// holding a ball (spinning once flicked) and a Z translation ("Zoom", 0.1 a
+// pixel). Its first argument says how it idles and reshapes:
+//   toolkit   an idle function handed to the toolkit (set_glutIdleFunc)
+//   glut      an idle function of its own, registered with GLUT
+//   none      no idle function at all; it draws only when asked to
+//   null      a null idle function handed to the toolkit
+//   reshape   as toolkit, with its reshape callback handed to the toolkit
+//             (set_glutReshapeFunc)
+// Except with `reshape`, its reshape callback goes straight to GLUT and never
+// calls GLUI_Master.reshape(). It clears to blue, with as much red as the
+// zoom value (0 to 1) and as much green as the ball has turned the z axis
+// toward x (the sine of the angle), so a drag of either control shows. Esc
+// ends it.
 #include <GL/glui.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <string>
 
 namespace {
 
@@ -22,7 +28,7 @@ float zoom = 0;
 int window = 0;
 
 void on_display() {
-  glClearColor(std::clamp(zoom, 0.0f, 1.0f), 0, 1, 1);
+  glClearColor(std::clamp(zoom, 0.0f, 1.0f), std::fabs(rotation[8]), 1, 1);
   glClear(GL_COLOR_BUFFER_BIT);
   glutSwapBuffers();
 }
@@ -42,10 +48,10 @@ void on_idle() {
 
 int main(int argc, char **argv) {
   glutInit(&argc, argv);
-  const char *idle = argc > 1 ? argv[1] : "toolkit";
-  if (std::strcmp(idle, "toolkit") != 0 && std::strcmp(idle, "glut") != 0 &&
-      std::strcmp(idle, "none") != 0) {
-    std::fprintf(stderr, "usage: %s [toolkit|glut|none]\n", argv[0]);
+  const std::string mode = argc > 1 ? argv[1] : "toolkit";
+  if (mode != "toolkit" && mode != "glut" && mode != "none" && mode != "null" &&
+      mode != "reshape") {
+    std::fprintf(stderr, "usage: %s [toolkit|glut|none|null|reshape]\n", argv[0]);
     return 2;
   }
   glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
@@ -57,13 +63,16 @@ int main(int argc, char **argv) {
   glutKeyboardFunc(on_key);
   GLUI *panel = GLUI_Master.create_glui_subwindow(window, GLUI_SUBWINDOW_BOTTOM);
   panel->set_main_gfx_window(window);
-  panel->add_rotation("Rotacao", rotation);
+  panel->add_rotation("Rotacao", rotation)->set_spin(1.0f);
   panel->add_column(0);
   panel->add_translation("Zoom", GLUI_TRANSLATION_Z, &zoom)->set_speed(0.1f);
-  if (std::strcmp(idle, "toolkit") == 0)
+  if (mode == "toolkit" || mode == "reshape")
     GLUI_Master.set_glutIdleFunc(on_idle);
-  else if (std::strcmp(idle, "glut") == 0)
+  else if (mode == "glut")
     glutIdleFunc(on_idle);
+  else if (mode == "null")
+    GLUI_Master.set_glutIdleFunc(nullptr);
+  if (mode == "reshape") GLUI_Master.set_glutReshapeFunc(on_reshape);
   glutMainLoop();
   return 0;
 }
