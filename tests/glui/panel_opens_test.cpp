@@ -23,11 +23,14 @@
 namespace {
 
 // The program's panel opens along its bottom edge, is drawn, and drives the
-// program: a 20 px zoom drag up (0.1 a pixel) turns its blue magenta.
-void expect_a_working_panel(xharness::Xvfb &server, xharness::Process &app, const std::string &name) {
+// program: a 20 px zoom drag up (0.1 a pixel) turns its blue magenta. The
+// program's window goes to `window`, if given.
+void expect_a_working_panel(xharness::Xvfb &server, xharness::Process &app, const std::string &name,
+                            Window *window = nullptr) {
   Display *dpy = server.display();
   const Window w = xharness::find_window_by_pid(dpy, app.pid(), 20.0);
   ASSERT_NE(w, 0u) << app.output();
+  if (window) *window = w;
 
   xharness::ChildWindow panel{};
   ASSERT_TRUE(xharness::wait_until(
@@ -180,10 +183,9 @@ xharness::Rect panel_at(Display *dpy, Window w, const xharness::Rect &want) {
 TEST(ForwardedReshape, PutsThePanelAlongTheBottomEdgeAtEachNewSize) {
   xharness::Xvfb server;
   xharness::Process app(PANEL_PROGRAM, {PANEL_PROGRAM, "reshape"}, server.name());
-  expect_a_working_panel(server, app, "reshape");
+  Window w = 0;
+  ASSERT_NO_FATAL_FAILURE(expect_a_working_panel(server, app, "reshape", &w));
   Display *dpy = server.display();
-  const Window w = xharness::find_window_by_pid(dpy, app.pid(), 10.0);
-  ASSERT_NE(w, 0u);
   const struct {
     int w, h;
   } sizes[] = {{400, 300}, {90, 150}, {300, 200}};
@@ -201,10 +203,9 @@ TEST(ForwardedReshape, PutsThePanelAlongTheBottomEdgeAtEachNewSize) {
 TEST(NullIdleFunction, AFlickedBallStillSpinsAndRedrawsTheProgram) {
   xharness::Xvfb server;
   xharness::Process app(PANEL_PROGRAM, {PANEL_PROGRAM, "null"}, server.name());
-  expect_a_working_panel(server, app, "null");
+  Window w = 0;
+  ASSERT_NO_FATAL_FAILURE(expect_a_working_panel(server, app, "null", &w));
   Display *dpy = server.display();
-  const Window w = xharness::find_window_by_pid(dpy, app.pid(), 10.0);
-  ASSERT_NE(w, 0u);
   const xharness::Rect at = xharness::window_rect(dpy, w);
   const int x = at.x + panel_geometry::ball_x, y = at.y + 120 + panel_geometry::ball_y;
   xharness::drag(dpy, x - 15, y, x + 15, y, 6);  // let go while moving
