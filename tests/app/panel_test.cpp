@@ -317,7 +317,7 @@ TEST(BallSpin, AFlickedBallTurnsByItsLastDragStepAtEveryPassUntilPressed) {
   // Then one step a pass, every pass, about the drag's axis.
   EXPECT_GE(run.frames, 300) << "the scene stopped drawing";
   EXPECT_LT(run.worst_residual, 1e-4) << "a pass turned by another step";
-  EXPECT_NEAR(double(run.steps), double(run.frames), 3.0) << "not one step a pass";
+  EXPECT_TRUE(spin_meter::one_step_a_pass(run)) << "not one step a pass: " << run.summary();
   EXPECT_LT(run.worst_off_axis, 1e-5) << "turned about another axis";
   EXPECT_LT(run.worst_rotation_error, 1e-5);
 

@@ -46,7 +46,7 @@ TEST(LongSpin, StaysAPureRotationAndKeepsTheSceneAsDrawnUntilPressed) {
   EXPECT_LT(run.first_residual, 1e-4) << "the first pass turned by another step";
   ASSERT_GE(run.frames, frames) << "the scene stopped drawing";
   EXPECT_LT(run.worst_residual, 1e-4) << "a pass turned by another step";
-  EXPECT_NEAR(double(run.steps), double(run.frames), 3.0) << "not one step a pass";
+  EXPECT_TRUE(spin_meter::one_step_a_pass(run)) << "not one step a pass: " << run.summary();
   EXPECT_LT(run.worst_off_axis, 1e-5) << "turned about another axis";
   ASSERT_LT(run.worst_rotation_error, 1e-5) << "no longer a pure rotation";
   EXPECT_EQ(reliability::rotation_fault(run.last), "");

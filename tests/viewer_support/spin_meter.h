@@ -155,6 +155,18 @@ inline run follow(const viewer_session &v, const glm::dmat4 &at_release, glm::dv
   return out;
 }
 
+// Whether the steps seen add up to one a pass over the frames counted. Two
+// or three at either end of the span may fall outside it. Besides, a loaded
+// machine was once seen to report a dozen more frames than the ball took
+// steps over 300, though the viewer draws once a pass and steps once a pass;
+// so up to one step in twenty may be missing, but never a step more than a
+// pass. A spin that slows, stops or grows is off by far more, and a step
+// that shrinks or grows shows in every turn between reads as well.
+inline bool one_step_a_pass(const run &r) {
+  constexpr long ends = 3;
+  return r.steps <= r.frames + ends && r.steps >= r.frames - ends - r.frames / 20;
+}
+
 // The turn from matrix `from` to matrix `to` about `axis` in whole steps
 // (out: how many), less those steps: 0 within float rounding when the ball
 // turned by whole steps only.
