@@ -37,10 +37,12 @@ namespace xharness {
 
 // A private Xvfb (1280x1024x24, no TCP) plus one client connection to it.
 // The server picks its own free display number (-displayfd), so several
-// instances can start in parallel. Works without any DISPLAY set.
+// instances can start in parallel. Works without any DISPLAY set. The
+// timeout only bounds a server that never comes up: on a machine busy with
+// other servers and sanitized programs, one has been seen to need over 10 s.
 class Xvfb {
 public:
-    explicit Xvfb(double timeout_s = 10.0);
+    explicit Xvfb(double timeout_s = 30.0);
     ~Xvfb();
     Xvfb(const Xvfb &) = delete;
     Xvfb &operator=(const Xvfb &) = delete;
