@@ -227,30 +227,37 @@ TEST(PanelWindow, FollowsAResizeWithinOneSceneFrame) {
   }
 }
 
-// Each resize: the panel's whole new area is drawn before the scene's first
-// frame at the new size, so no frame shows the new scene beside a blank or
-// half-drawn strip. (The panel's window has no background, so the server
-// paints nothing there itself; a same-size move is copied whole.)
+// Each resize: once the panel is at its new place, its whole new area is
+// drawn before the scene's next frame, so no frame drawn at the new size
+// shows the new scene beside a blank or half-drawn strip. (The panel's
+// window has no background, so the server paints nothing there itself.) A
+// frame the viewer was drawing as the resize landed may already cover the
+// new size, as Mesa's software rasteriser takes the window's size at each
+// frame; FollowsAResizeWithinOneSceneFrame allows that one frame and no more.
 TEST(PanelWindow, IsWholeBeforeTheSceneIsDrawnAtANewSize) {
   watched_viewer v;
   v.start();
   for (const size_case &s : resizes) {
     SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
     const int panel_w = std::max(s.w, panel_geometry::packed_width);
+    const xharness::Rect placed{0, s.h - panel_height, panel_w, panel_height};
     // What of the panel shows: the parent clips it to the window.
     const xharness::Rect shown{0, s.h - panel_height, std::min(panel_w, s.w), panel_height};
-    // Frames drawn before the viewer learnt the new size cover the old one.
-    const xharness::Rect scene_area{0, 0, s.w, std::max(0, s.h - panel_height)};
     v.resize(s.w, s.h);
-    v.run_until([&] { return v.first(happened::scene_drawn, scene_area) < v.log().size(); }, 10.0,
-                "the scene drawn at " + to_string(scene_area));
+    v.run_until(
+        [&] {
+          const size_t at = v.first(happened::panel_configured, placed);
+          return at < v.log().size() && v.first(happened::scene_drawn, at) < v.log().size();
+        },
+        10.0, "the scene drawn after the panel was put at " + to_string(placed));
     const auto &log = v.log();
-    const size_t scene = v.first(happened::scene_drawn, scene_area);
+    const size_t at = v.first(happened::panel_configured, placed);
+    const size_t scene = v.first(happened::scene_drawn, at);
     bool panel_whole = false;
-    for (size_t i = 0; i < scene; ++i)
+    for (size_t i = at; i < scene; ++i)
       panel_whole = panel_whole || (log[i].what == happened::panel_drawn && log[i].rect == shown);
     EXPECT_TRUE(panel_whole) << "no drawing of the panel's whole area " << to_string(shown)
-                             << " before the scene's first frame:\n" << describe(log);
+                             << " between its placing and the scene's next frame:\n" << describe(log);
   }
 }
 
