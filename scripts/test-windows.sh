@@ -98,6 +98,9 @@ cmake -S tests/windows/core_tests -B "$out/core-tests" "${cross_posix[@]}" --no-
 cmake --build "$out/core-tests" -j2 >/dev/null
 echo "test-windows: the toolkit core's unit tests under Wine"
 env -u DISPLAY wine "$out/core-tests/glui_core_test.exe" --gtest_brief=1
+# Its Wine server, started without a display, must be gone before the viewer
+# starts on one: a viewer started while it lingered took its drags wrongly.
+wineserver -w
 
 # The native viewer and the check program, from the normal build.
 native=${NATIVE_BUILD:-build}
