@@ -147,3 +147,107 @@ function(viewer_check_links_nothing_of target pattern)
     endforeach()
   endwhile()
 endfunction()
+
+# Registers a test with labels that say
+# what it needs and where it runs; the project's scripts pick tests by label
+# alone, so a new test joins the right runs through them:
+#   unit     needs no display and starts no X server (the Clang build runs
+#            these)
+#   display  starts X servers of its own and drives real programs on them
+#            (the busy-core rounds run these)
+#   script   checks the project's own scripts; builds and draws nothing
+#   matrix   run again against each freeglut version of the matrix
+#            (scripts/test-freeglut.sh)
+#   smoke    run by the install check in a build made from a copied tree
+# Each test needs one of unit, display and script.
+#
+#   viewer_add_test(NAME COMMAND... LABELS... [SHARDS n] [TIMEOUT s])
+# Where the command's first word is a target, that target joins the ones
+# that `tests-LABEL` builds for each of the test's labels (made by
+# viewer_label_targets once every test is registered), so that a script can
+# build what the tests of a label run and no more.
+# SHARDS splits a long GoogleTest program into n tests NAME/0 ... NAME/n-1,
+# each running its share of the cases (GoogleTest's own sharding), so that
+# side by side they take no longer than the other tests.
+#
+# Display tests run with LP_NUM_THREADS=1: each viewer redraws without a
+# pause and Mesa's llvmpipe would otherwise start a rasteriser thread per
+# core in every viewer, so that the viewers of tests run side by side
+# (ctest -j as many as there are cores) would starve one another. One thread a
+# viewer keeps each test to about a core.
+function(viewer_add_test name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "SHARDS;TIMEOUT" "COMMAND;LABELS")
+  set(needs ${arg_LABELS})
+  list(FILTER needs INCLUDE REGEX "^(unit|display|script)$")
+  list(LENGTH needs count)
+  if(NOT count EQUAL 1)
+    message(FATAL_ERROR "test ${name} needs exactly one of the labels unit, display and script")
+  endif()
+  set(env "")
+  if("display" IN_LIST arg_LABELS)
+    list(APPEND env LP_NUM_THREADS=1)
+  endif()
+  list(GET arg_COMMAND 0 program)
+  if(TARGET ${program})
+    foreach(label IN LISTS arg_LABELS)
+      set_property(GLOBAL APPEND PROPERTY viewer_test_labels ${label})
+      set_property(GLOBAL APPEND PROPERTY viewer_tests_${label} ${program})
+    endforeach()
+  endif()
+  set(shards 1)
+  if(arg_SHARDS)
+    set(shards ${arg_SHARDS})
+  endif()
+  foreach(shard RANGE 1 ${shards})
+    math(EXPR index "${shard} - 1")
+    set(test ${name})
+    set(shard_env ${env})
+    if(shards GREATER 1)
+      set(test ${name}/${index})
+      list(APPEND shard_env GTEST_TOTAL_SHARDS=${shards} GTEST_SHARD_INDEX=${index})
+    endif()
+    add_test(NAME ${test} COMMAND ${arg_COMMAND})
+    set_tests_properties(${test} PROPERTIES LABELS "${arg_LABELS}")
+    if(shard_env)
+      set_tests_properties(${test} PROPERTIES ENVIRONMENT "${shard_env}")
+    endif()
+    if(arg_TIMEOUT)
+      set_tests_properties(${test} PROPERTIES TIMEOUT ${arg_TIMEOUT})
+    endif()
+  endforeach()
+endfunction()
+
+# Gives the test program or library `user` the path of the program `target`
+# as the macro NAME (PUBLIC or PRIVATE as `scope` says), where the test reads
+# it through xharness::program_path: the environment variable NAME, where
+# set, replaces it. viewer_test_targets lists every such program.
+function(viewer_program_under_test user scope name target)
+  target_compile_definitions(${user} ${scope} ${name}="$<TARGET_FILE:${target}>")
+  add_dependencies(${user} ${target})
+  set_property(GLOBAL APPEND PROPERTY viewer_programs_under_test "${name}=$<TARGET_FILE:${target}>")
+  set_property(GLOBAL APPEND PROPERTY viewer_program_targets ${target})
+endfunction()
+
+# Once every test is registered: makes a target tests-LABEL for each label
+# that viewer_add_test has seen, which builds the programs of the tests so
+# labelled; and the target programs-under-test, which builds the programs
+# that viewer_program_under_test named, and lists them in the build folder's
+# programs-under-test.env, a line NAME=PATH each. The freeglut matrix runs
+# one build's tests with another build's list in their environment.
+function(viewer_test_targets)
+  get_property(programs GLOBAL PROPERTY viewer_programs_under_test)
+  list(JOIN programs "\n" lines)
+  file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/programs-under-test.env CONTENT "${lines}\n")
+  get_property(targets GLOBAL PROPERTY viewer_program_targets)
+  add_custom_target(programs-under-test)
+  add_dependencies(programs-under-test ${targets})
+
+  get_property(labels GLOBAL PROPERTY viewer_test_labels)
+  list(REMOVE_DUPLICATES labels)
+  foreach(label IN LISTS labels)
+    get_property(programs GLOBAL PROPERTY viewer_tests_${label})
+    list(REMOVE_DUPLICATES programs)
+    add_custom_target(tests-${label})
+    add_dependencies(tests-${label} ${programs})
+  endforeach()
+endfunction()

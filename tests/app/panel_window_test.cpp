@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "viewer_support/panel_geometry.h"
+#include "viewer_support/viewer_session.h"
 #include "xharness.h"
 
 namespace {
@@ -61,7 +62,7 @@ std::string describe(const std::vector<record> &log) {
 // The viewer on a server of its own, with this test as its window manager.
 class watched_viewer {
  public:
-  watched_viewer() : app_(VIEWER_EXE, {VIEWER_EXE}, server_.name()) {
+  watched_viewer() : app_(viewer_exe(), {viewer_exe()}, server_.name()) {
     dpy_ = XOpenDisplay(server_.name().c_str());
     if (!dpy_) throw std::runtime_error("cannot open " + server_.name());
     int error_base = 0;

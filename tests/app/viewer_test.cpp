@@ -15,7 +15,7 @@
 namespace {
 
 TEST(Window, OpensAt200x200Sized500x500AndTitledWithItsPathAsPassed) {
-  for (const std::string &argv0 : {std::string(VIEWER_EXE), std::string("./scene-viewer"),
+  for (const std::string &argv0 : {viewer_exe(), std::string("./scene-viewer"),
                                   std::string("viewer with spaces")}) {
     viewer_session viewer(argv0);
     EXPECT_EQ(xharness::window_title(viewer.dpy(), viewer.window()), argv0);

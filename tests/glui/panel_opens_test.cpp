@@ -22,6 +22,10 @@
 
 namespace {
 
+// The toolkit's test program: $PANEL_PROGRAM where set, else the one built
+// with this test.
+std::string panel_program() { return xharness::program_path("PANEL_PROGRAM", PANEL_PROGRAM); }
+
 // The program's panel opens along its bottom edge, is drawn, and drives the
 // program: a 20 px zoom drag up (0.1 a pixel) turns its blue magenta. The
 // program's window goes to `window`, if given.
@@ -70,7 +74,7 @@ class PanelOpens : public testing::TestWithParam<const char *> {};
 
 TEST_P(PanelOpens, DrawnAndWorkingWithoutTheToolkitsReshape) {
   xharness::Xvfb server;
-  xharness::Process app(PANEL_PROGRAM, {PANEL_PROGRAM, GetParam()}, server.name());
+  xharness::Process app(panel_program(), {panel_program(), GetParam()}, server.name());
   expect_a_working_panel(server, app, GetParam());
 }
 
@@ -121,7 +125,7 @@ bool inside(const xharness::Rect &a, const xharness::Rect &b) {
 TEST_P(PanelOpens, WholeBeforeTheProgramsFirstFrame) {
   xharness::Xvfb server;
   screen_drawings screen(server);
-  xharness::Process app(PANEL_PROGRAM, {PANEL_PROGRAM, GetParam()}, server.name());
+  xharness::Process app(panel_program(), {panel_program(), GetParam()}, server.name());
   Display *dpy = server.display();
   const Window w = xharness::find_window_by_pid(dpy, app.pid(), 20.0);
   ASSERT_NE(w, 0u) << app.output();
@@ -152,8 +156,8 @@ TEST(PanelWithoutGlx, SaysOnceWhatWillNotWorkAndStillWorks) {
   std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
   asan += (asan.empty() ? "" : ":") + std::string("verify_asan_link_order=0");
   xharness::Xvfb server;
-  xharness::Process app(PANEL_PROGRAM, {PANEL_PROGRAM, "toolkit"}, server.name(),
-                        {{"LD_PRELOAD", NO_GLX_DISPLAY}, {"ASAN_OPTIONS", asan}});
+  xharness::Process app(panel_program(), {panel_program(), "toolkit"}, server.name(),
+                        {{"LD_PRELOAD", xharness::program_path("NO_GLX_DISPLAY", NO_GLX_DISPLAY)}, {"ASAN_OPTIONS", asan}});
   expect_a_working_panel(server, app, "no-glx");
   const std::string out = app.output();
   const std::string line = "glui: GLUT gives no GLX display";
@@ -182,7 +186,7 @@ xharness::Rect panel_at(Display *dpy, Window w, const xharness::Rect &want) {
 // at each new size.
 TEST(ForwardedReshape, PutsThePanelAlongTheBottomEdgeAtEachNewSize) {
   xharness::Xvfb server;
-  xharness::Process app(PANEL_PROGRAM, {PANEL_PROGRAM, "reshape"}, server.name());
+  xharness::Process app(panel_program(), {panel_program(), "reshape"}, server.name());
   Window w = 0;
   ASSERT_NO_FATAL_FAILURE(expect_a_working_panel(server, app, "reshape", &w));
   Display *dpy = server.display();
@@ -202,7 +206,7 @@ TEST(ForwardedReshape, PutsThePanelAlongTheBottomEdgeAtEachNewSize) {
 // the turn. Without the spin, its colour would hold still after the drag.
 TEST(NullIdleFunction, AFlickedBallStillSpinsAndRedrawsTheProgram) {
   xharness::Xvfb server;
-  xharness::Process app(PANEL_PROGRAM, {PANEL_PROGRAM, "null"}, server.name());
+  xharness::Process app(panel_program(), {panel_program(), "null"}, server.name());
   Window w = 0;
   ASSERT_NO_FATAL_FAILURE(expect_a_working_panel(server, app, "null", &w));
   Display *dpy = server.display();

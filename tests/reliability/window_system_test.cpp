@@ -27,9 +27,9 @@ class NoDisplay : public ::testing::TestWithParam<display_case> {};
 
 TEST_P(NoDisplay, FailsAtOnceWithOneClearLineAndANonZeroStatus) {
   const display_case c = GetParam();
-  std::vector<std::string> argv{VIEWER_EXE};
+  std::vector<std::string> argv{viewer_exe()};
   argv.insert(argv.end(), c.args.begin(), c.args.end());
-  xharness::Process app(VIEWER_EXE, argv, c.display);
+  xharness::Process app(viewer_exe(), argv, c.display);
   const auto status = app.wait_exit(10.0);
   ASSERT_TRUE(status.has_value()) << "still running without a display";
   EXPECT_NE(*status, 0);
@@ -73,12 +73,12 @@ TEST(CommandLine, OddArgumentsNeverCrashIt) {
   };
   int ran = 0, refused = 0;
   for (const auto &args : cases) {
-    std::vector<std::string> argv{VIEWER_EXE};
+    std::vector<std::string> argv{viewer_exe()};
     argv.insert(argv.end(), args.begin(), args.end());
     const std::string what = args.empty() ? "" : args[0].substr(0, 40) + " ...";
     Display *dpy = viewer_server().display();
     xharness::FrameWatch drawn(dpy);
-    xharness::Process app(VIEWER_EXE, argv, viewer_server().name());
+    xharness::Process app(viewer_exe(), argv, viewer_server().name());
     // Either a window shows up or the program ends, whichever comes first.
     Window w = 0;
     xharness::wait_until(

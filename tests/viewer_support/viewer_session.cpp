@@ -10,6 +10,8 @@
 
 #include "scene_model.h"
 
+std::string viewer_exe() { return xharness::program_path("VIEWER_EXE", VIEWER_EXE); }
+
 xharness::Xvfb &viewer_server() {
   static xharness::Xvfb server;
   return server;
@@ -32,9 +34,9 @@ std::string exact(float f) {
 
 viewer_session::viewer_session(const std::string &argv0, const std::vector<std::string> &args)
     : since_(viewer_server().display()),
-      app_(VIEWER_EXE,
+      app_(viewer_exe(),
            [&] {
-             std::vector<std::string> argv{argv0.empty() ? std::string(VIEWER_EXE) : argv0};
+             std::vector<std::string> argv{argv0.empty() ? viewer_exe() : argv0};
              argv.insert(argv.end(), args.begin(), args.end());
              return argv;
            }(),
@@ -115,10 +117,11 @@ xharness::Image reference_scene(int width, int height, float zoom,
                            ("scene-reference-" + std::to_string(getpid()) + "-" +
                             std::to_string(count++) + ".png"))
                               .string();
-  std::vector<std::string> argv{REFERENCE_EXE, std::to_string(width), std::to_string(height),
+  const std::string exe = xharness::program_path("REFERENCE_EXE", REFERENCE_EXE);
+  std::vector<std::string> argv{exe, std::to_string(width), std::to_string(height),
                                 exact(zoom), out};
   for (float f : rotation) argv.push_back(exact(f));
-  xharness::Process ref(REFERENCE_EXE, argv, reference_server().name());
+  xharness::Process ref(exe, argv, reference_server().name());
   const auto status = ref.wait_exit(30.0);
   if (!status || *status != 0)
     throw std::runtime_error("scene-reference failed:\n" + ref.output());

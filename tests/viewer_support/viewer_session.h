@@ -11,6 +11,10 @@
 #include "process_memory.h"
 #include "xharness.h"
 
+// The viewer under test: $VIEWER_EXE where set, else the one built with the
+// tests (xharness::program_path).
+std::string viewer_exe();
+
 // The X server every viewer of this test program runs on, started on first use.
 xharness::Xvfb &viewer_server();
 
@@ -62,7 +66,7 @@ class viewer_session {
   // The panel lies along the window's bottom edge, at least as wide as it.
   bool docked() const;
   // The viewer's program-wide variables, read from the running process.
-  process_memory memory() const { return process_memory(app_.pid(), VIEWER_EXE); }
+  process_memory memory() const { return process_memory(app_.pid(), viewer_exe()); }
 
  private:
   mutable xharness::FrameWatch since_;  // since start-up or the last resize()

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <stdexcept>
@@ -204,6 +205,11 @@ std::string Process::output() const
         at += n;
     }
     return out;
+}
+
+std::string program_path(const char *variable, const char *built) {
+    const char *given = std::getenv(variable);
+    return given && *given ? given : built;
 }
 
 }  // namespace xharness

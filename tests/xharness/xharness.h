@@ -89,6 +89,13 @@ private:
     std::optional<int> status_;
 };
 
+// The path of a program a test drives: the environment variable `variable`
+// where it is set and not empty, else `built`, the path the test was built
+// with. Lets the same tests drive the programs of another build (the
+// freeglut matrix runs one set of tests against a viewer built against each
+// freeglut version).
+std::string program_path(const char *variable, const char *built);
+
 // --------------------------------------------------------------- windows
 
 struct Rect {
