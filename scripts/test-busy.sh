@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs the display tests (every test that starts an Xvfb: all but the unit
-# tests below) of the plain build on a busy machine: each test program, the X
+# Runs the display tests (those labelled display: every test that starts
+# an X server of its own) of the plain build on a busy machine: each test program, the X
 # server it starts and the viewer it drives are pinned to one core, beside two
 # busy loops pinned to the same core, and the whole set runs three times.
 # Prints the runs, the failures and the time of each round; ends non-zero if
@@ -18,7 +18,6 @@ main() {
   dir=${1:-build}
   rounds=${ROUNDS:-3}
   core=${BUSY_CORE:-0}
-  unit_tests='^(glui_core_test|scene_data|view_aspect|panel_fuzz|archive_check)$'
 
   scripts/build.sh "$dir"
 
@@ -38,7 +37,7 @@ main() {
   for round in $(seq 1 "$rounds"); do
     log="$dir/test-busy-$round.log"
     start=$(date +%s)
-    (cd "$dir" && taskset -c "$core" ctest -E "$unit_tests" --output-on-failure --timeout 900) >"$log" 2>&1 || true
+    (cd "$dir" && taskset -c "$core" ctest -L display --output-on-failure --timeout 900) >"$log" 2>&1 || true
     seconds=$(($(date +%s) - start))
     runs=$(grep -cE '^ *[0-9]+/[0-9]+ Test +#' "$log" || true)
     failed=$(grep -cE '^ *[0-9]+/[0-9]+ Test +#.*(\*\*\*|Failed|Timeout|Exception)' "$log" || true)

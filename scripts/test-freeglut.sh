@@ -1,42 +1,66 @@
 #!/usr/bin/env bash
 # The freeglut versions users build against, beside Debian's own 3.4.0:
-# builds freeglut 3.0.0, 3.2.2, 3.6.0 and 3.8.0 from their release archives,
-# and 3.8.0 once more without XInput 2, each once as a shared library; then
-# builds the project with its tests against each, checks that the build took
-# that freeglut's library and header and not Debian's, and runs the end-to-end
-# tests of the panel, its keys, its window's events and the window system's
-# odd cases, and the test of a panel that opens without a reshape (which
-# rests on GLUT running a 0-ms timer before the first display), against it.
-# The archives come from $FREEGLUT_ARCHIVES (default
-# ../shared/deps) and are checked first, against scripts/freeglut.sha256
+# freeglut 3.0.0, 3.2.2, 3.6.0 and 3.8.0 from their release archives, and
+# 3.8.0 once more without XInput 2, each built once per machine as a shared
+# library (scripts/freeglut-cache.sh); the programs the end-to-end tests
+# drive (the viewer, the toolkit's test program and their helpers: the
+# target programs-under-test) built against each, a check that the build
+# took that freeglut's library and header and not Debian's, and the tests
+# labelled `matrix` run against them. The tests themselves, which call no
+# GLUT, are the plain build's ($NATIVE_BUILD, default build/; built first
+# where need be), given the variant's programs through the environment
+# (programs-under-test.env, which the build writes).
+#   scripts/test-freeglut.sh              every variant, side by side
+#                                         (scripts/passes.sh), logs in
+#                                         build-freeglut/logs/
+#   scripts/test-freeglut.sh VARIANT      that one, its output here
+#   scripts/test-freeglut.sh --build|--tests VARIANT
+#                                         one half of that, for test.sh's
+#                                         passes
+#   scripts/test-freeglut.sh --list       the variants' names
+# The archives come from $FREEGLUT_ARCHIVES (default ../shared/deps) and are
+# checked first, against scripts/freeglut.sha256
 # (scripts/freeglut-archives.sh): where some are missing, it names them and
-# ends at once, with status 0, or 1 under CI=true. Everything stays in
-# build-freeglut/: per variant the freeglut install (reused by later runs),
-# the project's build folder and a log, VARIANT.log. Prints one line per
-# variant at the end, and fails if any variant did, after running them all.
+# ends at once, with status 0, or 1 under CI=true. The project's build
+# folder of a variant is build-freeglut/VARIANT/, its tests' artefacts go to
+# build-freeglut/VARIANT/test-artifacts/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/passes.sh
+
+# Variant name, freeglut version, freeglut's extra configure options.
+variants=(
+  "3.0.0        3.0.0  -DCMAKE_C_FLAGS=-fcommon"
+  "3.2.2        3.2.2"
+  "3.6.0        3.6.0"
+  "3.8.0        3.8.0"
+  "3.8.0-noxi2  3.8.0  -DHAVE_X11_EXTENSIONS_XINPUT2_H=0"
+)
 
 # All in one function, read whole before it runs: the run takes a while, and
 # the file may be edited meanwhile.
 main() {
-  root=$(pwd -P)
-  out=$root/build-freeglut
-  tests='^(panel|lock_keys|panel_window|window_system|panel_opens)$'
-
-  # Variant name, freeglut version, freeglut's extra configure options.
-  variants=(
-    "3.0.0        3.0.0  -DCMAKE_C_FLAGS=-fcommon"
-    "3.2.2        3.2.2"
-    "3.6.0        3.6.0"
-    "3.8.0        3.8.0"
-    "3.8.0-noxi2  3.8.0  -DHAVE_X11_EXTENSIONS_XINPUT2_H=0"
-  )
-  versions=() status=0
+  local line variant chosen=() versions=() step=all
+  case ${1:-} in
+    --list)
+      for line in "${variants[@]}"; do read -ra variant <<<"$line"; echo "${variant[0]}"; done
+      return
+      ;;
+    --build | --tests) step=${1#--}; shift ;;
+  esac
   for line in "${variants[@]}"; do
     read -ra variant <<<"$line"
-    versions+=("${variant[1]}")
+    if (($# == 0)) || [[ " $* " == *" ${variant[0]} "* ]]; then
+      chosen+=("$line")
+      versions+=("${variant[1]}")
+    fi
   done
+  if ((${#chosen[@]} == 0)) || { [ $step != all ] && ((${#chosen[@]} != 1)); }; then
+    echo "test-freeglut: name one variant of: $(main --list | paste -sd ' ')" >&2
+    exit 2
+  fi
+
+  local status=0
   scripts/freeglut-archives.sh "the freeglut matrix" "${versions[@]}" || status=$?
   if [ $status -eq 2 ]; then
     echo "test-freeglut: skipped: the freeglut matrix needs the archives named above"
@@ -44,75 +68,47 @@ main() {
   fi
   [ $status -eq 0 ] || { echo "test-freeglut: FAILED: the archive check above" >&2; exit 1; }
   deps=$(realpath -- "${FREEGLUT_ARCHIVES:-../shared/deps}")
+  root=$(pwd -P)
+  native=$(realpath -m -- "${NATIVE_BUILD:-build}")
 
   # freeglut's build needs X11's XInput headers (3.2 stops without them).
   scripts/setup.sh tests libxi-dev
-  mkdir -p "$out"
 
-  exec 3>&1
-  failed=0
-  summary=()
-  for line in "${variants[@]}"; do
+  if ((${#chosen[@]} == 1)); then
+    read -ra variant <<<"${chosen[0]}"
+    [ $step = tests ] || build_variant "${variant[@]}"
+    [ $step = build ] || test_variant "${variant[@]}"
+    return
+  fi
+  passes_init "$root/build-freeglut/logs"
+  for line in "${chosen[@]}"; do
     read -ra variant <<<"$line"
-    name=${variant[0]}
-    dir=$out/$name
-    mkdir -p "$dir"
-    rm -f "$dir/times"
-    # In the background so that errexit holds inside; its status comes
-    # through wait.
-    status=0
-    run_variant "${variant[@]}" >"$out/$name.log" 2>&1 &
-    wait $! || status=$?
-    summary+=("$(result_line "$name" $status)")
-    [ $status -eq 0 ] || failed=1
+    pass "${variant[0]}-build" build "" build_variant "${variant[@]}"
+    pass "${variant[0]}" tests "${variant[0]}-build" test_variant "${variant[@]}"
   done
-
-  echo
-  echo "test-freeglut: results (seconds: freeglut build, project build, tests; logs in $out/)"
-  printf '  %s\n' "${summary[@]}"
-  exit $failed
+  run_passes
 }
 
-say() { echo "test-freeglut: $name: $*" >&3; echo "=== $*"; }
-fail() { say "FAILED: $*"; exit 1; }
-phase_done() { echo "$1 $((SECONDS - $2))" >>"$dir/times"; }
+fail() { echo "test-freeglut: $name: FAILED: $*" >&2; exit 1; }
 
-# Builds (once) and checks freeglut, builds the project against it and runs
-# the tests: name, version, then freeglut's extra configure options.
-run_variant() {
+# freeglut from the cache, and the project built against it and checked:
+# name, version, then freeglut's extra configure options.
+build_variant() {
   local name=$1 version=$2
   shift 2
-  local tarball=$deps/freeglut-$version.tar.gz
-  local prefix=$dir/freeglut
-  local build=$dir/viewer
-  local start=$SECONDS
+  local build=$root/build-freeglut/$name
 
-  # freeglut, installed once into the variant's prefix (its archive was
-  # checked at the start).
-  local needed=(lib/libglut.so include/GL/freeglut.h) installed=yes file
-  [ "$version" = 3.0.0 ] || needed+=(lib/cmake/FreeGLUT/FreeGLUTConfig.cmake)
-  for file in "${needed[@]}"; do [ -f "$prefix/$file" ] || installed=no; done
-  if [ $installed = yes ]; then
-    say "freeglut $version already installed in $prefix"
-  else
-    say "building freeglut $version${*:+ with $*}"
-    rm -rf "$dir/freeglut-$version" "$dir/freeglut-build" "$prefix"
-    tar -xzf "$tarball" -C "$dir"
-    cmake -S "$dir/freeglut-$version" -B "$dir/freeglut-build" \
-      -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_LIBDIR=lib \
-      -DFREEGLUT_BUILD_SHARED_LIBS=ON -DFREEGLUT_BUILD_STATIC_LIBS=OFF -DFREEGLUT_BUILD_DEMOS=OFF "$@"
-    # Where XInput 2 is wanted, freeglut must have found it, and not otherwise.
-    local xi2=off want=on
-    grep -q '^#define HAVE_X11_EXTENSIONS_XINPUT2_H' "$dir/freeglut-build/config.h" && xi2=on
-    [[ $name != *-noxi2 ]] || want=off
-    [ $xi2 = $want ] || fail "freeglut's configure left XInput 2 $xi2"
-    cmake --build "$dir/freeglut-build" -j2
-    cmake --install "$dir/freeglut-build"
-  fi
-  phase_done freeglut $start
+  local prefix
+  prefix=$(scripts/freeglut-cache.sh "$deps/freeglut-$version.tar.gz" "${CC:-cc}" \
+             -DFREEGLUT_BUILD_SHARED_LIBS=ON -DFREEGLUT_BUILD_STATIC_LIBS=OFF "$@")
+  # Where XInput 2 is wanted, freeglut must have been built with it (it then
+  # selects pointer events through XISelectEvents), and not otherwise.
+  local xi2=off want=on imports
+  imports=$(nm -D --undefined-only "$prefix/lib/libglut.so")
+  if grep -qw XISelectEvents <<<"$imports"; then xi2=on; fi
+  [[ $name != *-noxi2 ]] || want=off
+  [ $xi2 = $want ] || fail "freeglut was built with XInput 2 $xi2"
 
-  # The project against it, the tests' targets only (they bring the viewer).
-  start=$SECONDS
   local find_glut=(-DFreeGLUT_DIR="$prefix/lib/cmake/FreeGLUT")
   local expected="freeglut $version (FreeGLUT::freeglut from $prefix/lib/cmake/FreeGLUT), <GL/freeglut.h>"
   if [ "$version" = 3.0.0 ]; then
@@ -120,24 +116,37 @@ run_variant() {
     find_glut=(-DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_DISABLE_FIND_PACKAGE_FreeGLUT=ON)
     expected="freeglut ($prefix/lib/libglut.so), <GL/freeglut.h>"
   fi
-  say "configuring and building the project"
-  cmake --fresh -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIEWER_REQUIRE_TESTS=ON \
-    "${find_glut[@]}" | tee "$dir/configure.log"
+  echo "test-freeglut: $name: configuring and building the project"
+  # Configured anew each time: the cache of a run against another prefix
+  # must not linger.
+  rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
+  mkdir -p "$build"
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIEWER_REQUIRE_TESTS=ON \
+    "${find_glut[@]}" >"$build/configure.log" 2>&1 || { cat "$build/configure.log"; fail "the configure failed"; }
   local glut
-  glut=$(sed -n 's/^-- GLUT: //p' "$dir/configure.log")
+  glut=$(sed -n 's/^-- GLUT: //p' "$build/configure.log")
   [ "$glut" = "$expected" ] || fail "the configure took another GLUT: '$glut', not '$expected'"
-  cmake --build "$build" -j2 --target panel_test lock_keys_test panel_window_test window_system_test \
-    panel_opens_test panel_program no_glx_display
+  cmake --build "$build" -j"$cores" --target programs-under-test
   check_build "$prefix" "$build"
-  phase_done build $start
+  # The tests, built where they are not yet.
+  if [ -f "$native/CMakeCache.txt" ]; then
+    cmake --build "$native" -j"$cores" --target tests-matrix
+  else
+    TARGETS=tests-matrix scripts/build.sh "$native" -DVIEWER_REQUIRE_TESTS=ON
+  fi
+}
 
-  start=$SECONDS
-  say "running the tests"
-  local status=0
-  (cd "$build" && ctest -R "$tests" -j2 --output-on-failure --timeout 300) || status=$?
-  phase_done tests $start
-  [ $status -eq 0 ] || fail "tests failed"
-  say "passed"
+# The tests labelled matrix against the variant's programs: name.
+test_variant() {
+  local name=$1
+  local build=$root/build-freeglut/$name
+  local programs=()
+  mapfile -t programs <"$build/programs-under-test.env"
+  echo "test-freeglut: $name: running the tests labelled matrix of $native against:"
+  printf '  %s\n' "${programs[@]}"
+  (cd "$native" && env "${programs[@]}" XHARNESS_ARTIFACTS="$build/test-artifacts" \
+     ctest -L matrix -j"$cores" --output-on-failure --timeout 300) || fail "tests failed"
+  echo "test-freeglut: $name: passed"
 }
 
 # The build must have compiled the prefix's GLUT headers and no others, and
@@ -167,28 +176,6 @@ check_build() {
   [ -x "$build/scene-viewer" ] || fail "no scene-viewer built"
   readelf -d "$build/scene-viewer" | grep -q 'NEEDED.*\[libglut\.' || fail "scene-viewer does not link libglut"
   echo "programs linking libglut, all to $prefix/lib: $programs"
-}
-
-# One line of the summary, from the variant's times and log.
-result_line() {
-  local name=$1 status=$2 f=- b=- t=- what=passed
-  local log=$out/$name.log
-  if [ -f "$out/$name/times" ]; then
-    while read -r phase secs; do
-      case $phase in freeglut) f=${secs}s ;; build) b=${secs}s ;; tests) t=${secs}s ;; esac
-    done <"$out/$name/times"
-  fi
-  if [ "$status" -ne 0 ]; then
-    what=FAILED
-    if [ "$t" != - ]; then
-      what+=" ($(sed -n '/tests FAILED:/,$ s/^[[:space:]]*[0-9]* - \([a-z_]*\) .*/\1/p' "$log" | paste -sd ' '))"
-    elif [ "$b" = - ] && [ "$f" != - ]; then
-      what+=" (project build or checks)"
-    else
-      what+=" (freeglut build)"
-    fi
-  fi
-  printf '%-12s %-32s freeglut %5s  build %5s  tests %5s' "$name" "$what" "$f" "$b" "$t"
 }
 
 main "$@"

@@ -11,7 +11,8 @@
 #  2. With the tests' packages there, `-DBUILD_TESTING=OFF` still builds the
 #     viewer alone.
 #  3. With the tests' packages there and no options, the tests are built,
-#     and a unit test and the viewer's end-to-end test pass from there.
+#     and the tests labelled smoke (a unit test and the viewer's end-to-end
+#     test) pass from there.
 # Uses viewer-headless and png-match from the normal build, $NATIVE_BUILD
 # (default: build): built there if missing; a folder already configured is
 # built as configured, whichever tree it was configured from. Needs no git:
@@ -20,7 +21,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 native=$(realpath -m -- "${NATIVE_BUILD:-build}")
 if [ -f "$native/CMakeCache.txt" ]; then
-  cmake --build "$native" -j2 --target viewer-headless png-match
+  cmake --build "$native" -j"$(nproc)" --target viewer-headless png-match
 else
   TARGETS="viewer-headless png-match" scripts/build.sh "$native"
 fi
@@ -54,7 +55,7 @@ echo "test-install: the plain configure says: ${left_out#-- }"
 for needed in libXtst libXRes libXdamage libpng GoogleTest 'only the viewer is built'; do
   [[ $left_out == *"$needed"* ]] || fail "the plain configure does not say '$needed' (in $out/configure-plain.log)"
 done
-cmake --build "$plain" -j2 >"$out/build-plain.log" 2>&1 || { tail -30 "$out/build-plain.log"; fail "the plain build failed"; }
+cmake --build "$plain" -j"$(nproc)" >"$out/build-plain.log" 2>&1 || { tail -30 "$out/build-plain.log"; fail "the plain build failed"; }
 if grep -rlE 'png|gtest|Xtst|XRes|Xdamage' --include=link.txt "$plain"; then
   fail "the build without the tests' packages links a test-only library (files above)"
 fi
@@ -73,7 +74,7 @@ installed=$(cd "$prefix" && find . -type f -o -type l | sort)
 # 2. The tests' packages there, the tests turned off.
 off="$src/build no tests"
 cmake -S "$src" -B "$off" -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$off" -j2 >/dev/null
+cmake --build "$off" -j"$(nproc)" >/dev/null
 built=$(executables "$off")
 [ "$built" = scene-viewer ] || fail "-DBUILD_TESTING=OFF made more than the viewer:" $built
 
@@ -81,8 +82,8 @@ built=$(executables "$off")
 with="$src/build with tests"
 cmake -S "$src" -B "$with" >"$out/configure-with.log" 2>&1 || { cat "$out/configure-with.log"; fail "the configure with the tests' packages failed"; }
 if grep -q 'Tests left out' "$out/configure-with.log"; then fail "the tests were left out although their packages are there"; fi
-cmake --build "$with" -j2 --target glui_core_test viewer_test >/dev/null
-(cd "$with" && ctest -R '^(glui_core_test|viewer)$' --output-on-failure --timeout 300) >"$out/ctest-with.log" 2>&1 ||
+cmake --build "$with" -j"$(nproc)" --target tests-smoke >/dev/null
+(cd "$with" && ctest -L smoke -j"$(nproc)" --output-on-failure --timeout 300) >"$out/ctest-with.log" 2>&1 ||
   { cat "$out/ctest-with.log"; fail "tests built in folders with spaces failed"; }
 
 echo "test-install: in folders with spaces: the plain configure left the tests out and built the viewer alone;" \

@@ -3,13 +3,13 @@
 # static freeglut and Debian's GLM headers, runs the toolkit core's unit tests
 # cross-built the same way under Wine, then runs the viewer under Wine beside the
 # native viewer on one private Xvfb and holds the two against each other under
-# the same real input (build/tests/windows/wine_check). Everything it makes
-# stays in build-windows/ (a failing step saves its pictures in
-# build-windows/test-artifacts/); freeglut and GoogleTest are built there once
-# and reused. freeglut's release archive comes from $FREEGLUT_ARCHIVES
-# (default ../shared/deps), checked first by scripts/freeglut-archives.sh:
-# where it is missing, this names it and ends at once, with status 0, or 1
-# under CI=true.
+# the same real input (build/tests/windows/wine_check). What it makes stays
+# in build-windows/ (a failing step saves its pictures in
+# build-windows/test-artifacts/), GoogleTest built there once and reused, but
+# freeglut, built once per machine (scripts/freeglut-cache.sh). freeglut's
+# release archive comes from $FREEGLUT_ARCHIVES (default ../shared/deps),
+# checked first by scripts/freeglut-archives.sh: where it is missing, this
+# names it and ends at once, with status 0, or 1 under CI=true.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -30,19 +30,12 @@ deps=$(realpath -- "${FREEGLUT_ARCHIVES:-../shared/deps}")
 scripts/setup.sh g++-mingw-w64-x86-64 wine64 wine googletest
 mkdir -p "$out"
 
-# freeglut, as released, built once as a static library with its own
-# MinGW toolchain file.
-fg_prefix=$out/freeglut
-if [ ! -f "$fg_prefix/lib/cmake/FreeGLUT/FreeGLUTConfig.cmake" ]; then
-  rm -rf "$out/$freeglut" "$out/freeglut-build"
-  tar -xzf "$deps/$freeglut.tar.gz" -C "$out"
-  cmake -S "$out/$freeglut" -B "$out/freeglut-build" \
-    -DCMAKE_TOOLCHAIN_FILE="$out/$freeglut/mingw_cross_toolchain.cmake" -DGNU_HOST=x86_64-w64-mingw32 \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$fg_prefix" \
-    -DFREEGLUT_BUILD_SHARED_LIBS=OFF -DFREEGLUT_BUILD_STATIC_LIBS=ON -DFREEGLUT_BUILD_DEMOS=OFF >/dev/null
-  cmake --build "$out/freeglut-build" -j2 >/dev/null
-  cmake --install "$out/freeglut-build" >/dev/null
-fi
+# freeglut, as released, built once per machine as a static library with its
+# own MinGW toolchain file (scripts/freeglut-cache.sh).
+fg_prefix=$(scripts/freeglut-cache.sh "$deps/$freeglut.tar.gz" x86_64-w64-mingw32-gcc \
+              -DCMAKE_TOOLCHAIN_FILE=@SOURCE@/mingw_cross_toolchain.cmake -DGNU_HOST=x86_64-w64-mingw32 \
+              -DFREEGLUT_BUILD_SHARED_LIBS=OFF -DFREEGLUT_BUILD_STATIC_LIBS=ON 2>"$out/freeglut.log") ||
+  { tail -n 30 "$out/freeglut.log"; echo "test-windows: FAILED: freeglut's cross build" >&2; exit 1; }
 
 # GLM is header-only: Debian's headers and CMake package, staged under a
 # prefix of their own so the cross build sees GLM and nothing else of /usr.
@@ -60,7 +53,7 @@ cmake -S . -B "$out/viewer build" \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
   -DFreeGLUT_DIR="$fg_prefix/lib/cmake/FreeGLUT" -Dglm_DIR="$glm_prefix/share/cmake/glm" \
   -DBUILD_TESTING=OFF -DCMAKE_EXE_LINKER_FLAGS="-static -static-libgcc -static-libstdc++" >/dev/null
-cmake --build "$out/viewer build" -j2 --target scene-viewer >/dev/null
+cmake --build "$out/viewer build" -j"$(nproc)" --target scene-viewer >/dev/null
 exe="$out/viewer build/scene-viewer.exe"
 dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' | sort -u)
 echo "test-windows: scene-viewer.exe imports" $dlls
@@ -89,13 +82,13 @@ gtest_prefix=$out/googletest
 if [ ! -f "$gtest_prefix/lib/cmake/GTest/GTestConfig.cmake" ]; then
   cmake -S /usr/src/googletest -B "$out/googletest-build" "${cross_posix[@]}" \
     -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON -DCMAKE_INSTALL_PREFIX="$gtest_prefix" >/dev/null
-  cmake --build "$out/googletest-build" -j2 >/dev/null
+  cmake --build "$out/googletest-build" -j"$(nproc)" >/dev/null
   cmake --install "$out/googletest-build" >/dev/null
 fi
 cmake -S tests/windows/core_tests -B "$out/core-tests" "${cross_posix[@]}" --no-warn-unused-cli \
   -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" -Dglm_DIR="$glm_prefix/share/cmake/glm" \
   -DCMAKE_EXE_LINKER_FLAGS=-static >/dev/null
-cmake --build "$out/core-tests" -j2 >/dev/null
+cmake --build "$out/core-tests" -j"$(nproc)" >/dev/null
 echo "test-windows: the toolkit core's unit tests under Wine"
 env -u DISPLAY wine "$out/core-tests/glui_core_test.exe" --gtest_brief=1
 # Its Wine server, started without a display, must be gone before the viewer

@@ -1,11 +1,24 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: once as built; the check of the
-# build without tests and of its install (scripts/test-install.sh), run from
-# a copy of the tree without .git and with git off the PATH; everything built
-# again with Clang, warnings as errors, and its unit tests; everything built
-# with AddressSanitizer and UndefinedBehaviorSanitizer, and every test again;
-# last, the end-to-end tests of the panel and the window system against the
-# other freeglut versions users have (scripts/test-freeglut.sh).
+# Builds everything and runs every test, in passes side by side
+# (scripts/passes.sh: builds two at a time, niced; display-test runs one at
+# a time; each with a job per core), each in its own build folder with a log
+# of its own in build-logs/:
+#   build, suite     everything built as users build it, in build/; then
+#                    every test, the cases of each program in a shuffled
+#                    order (the seed is printed; TEST_SHUFFLE_SEED=N repeats
+#                    it)
+#   install          the check of the build without tests and of its install
+#                    (scripts/test-install.sh), from a copy of the tree
+#                    without .git and with git off the PATH
+#   sanitize-build,  everything built with AddressSanitizer and
+#   sanitize-suite   UndefinedBehaviorSanitizer; every test but the scripts'
+#   matrix-V-build,  the programs the end-to-end tests drive, built against
+#   matrix-V         freeglut version V; the tests labelled matrix run
+#                    against them (scripts/test-freeglut.sh)
+#   clang            everything built with Clang, warnings as errors; the
+#                    unit tests
+# At the end, whether all passed or not, it prints each pass's seconds and
+# the end of the log of each that failed.
 # The freeglut matrix needs freeglut's release archives, checked first of all
 # (scripts/freeglut-archives.sh): where some are missing, it names them, runs
 # everything else, and says at the end that it skipped the matrix; under
@@ -13,6 +26,7 @@
 # that is not the one expected.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/passes.sh
 
 # All in one function, read whole before it runs: the run takes a while, and
 # the file may be edited meanwhile.
@@ -27,67 +41,83 @@ main() {
   elif [ $archives -ne 0 ]; then
     echo "test: the freeglut matrix will be skipped; everything else runs"
   fi
-  scripts/setup.sh
+  scripts/setup.sh tests libxi-dev
 
-  local start=$SECONDS times=()
-  scripts/build.sh build -DVIEWER_REQUIRE_TESTS=ON
-  (cd build && ctest --output-on-failure --timeout 300)
-  took "build and suite"
+  seed=${TEST_SHUFFLE_SEED:-$((RANDOM % 99999 + 1))}
+  echo "test: the suite runs each program's cases shuffled with seed $seed" \
+       "(TEST_SHUFFLE_SEED=$seed repeats the order)"
+  passes_init build-logs
+  pass build build "" scripts/build.sh build -DVIEWER_REQUIRE_TESTS=ON
+  pass sanitize-build build "" sanitize build
+  pass suite tests "build" suite
+  pass sanitize-suite tests "sanitize-build" sanitize suite
+  pass install build "build" install_check
+  if [ $archives -eq 0 ]; then
+    local variant
+    for variant in $(scripts/test-freeglut.sh --list); do
+      pass "matrix-$variant-build" build "build" scripts/test-freeglut.sh --build "$variant"
+      pass "matrix-$variant" tests "matrix-$variant-build" scripts/test-freeglut.sh --tests "$variant"
+    done
+  fi
+  pass clang build "" clang_pass
+  local status=0
+  run_passes || status=$?
+  if [ $archives -ne 0 ]; then
+    printf '%s\n' "$missing"
+    echo "test: SKIPPED: the freeglut matrix (scripts/test-freeglut.sh), for want of the archives named above"
+    if ! scripts/freeglut-archives.sh "the Windows check" 3.8.0 >/dev/null 2>&1; then
+      echo "test: the Windows check (scripts/test-windows.sh, run on its own) will skip too"
+    fi
+  fi
+  if [ $status -ne 0 ]; then
+    echo "test: FAILED: the passes named above" >&2
+    exit 1
+  fi
+  if [ $archives -eq 0 ]; then echo "test: passed"; else echo "test: everything else passed"; fi
+}
 
-  # The viewer built without the tests' packages, installed, and its
-  # picture, as in a tree unpacked from a release archive, on a machine
-  # without git.
+suite() {
+  cd build
+  GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$seed ctest -j"$cores" --output-on-failure --timeout 300
+}
+
+# The viewer built without the tests' packages, installed, and its picture,
+# as in a tree unpacked from a release archive, on a machine without git.
+install_check() {
   local copy=$PWD/build-install-copy
   rm -rf "$copy"
   scripts/copy-tree.sh "$copy/tree"
   programs_but_git "$copy/bin"
   if PATH=$copy/bin command -v git >/dev/null; then
     echo "test: FAILED: git is still on the PATH made without it" >&2
-    exit 1
+    return 1
   fi
-  (root=$PWD && cd "$copy/tree" && PATH=$copy/bin NATIVE_BUILD=$root/build bash scripts/test-install.sh)
-  took "install check"
-
-  # Clang, as on macOS (Apple's cannot run here): everything, warnings as
-  # errors, in a folder of its own; its unit tests.
-  CC=clang CXX=clang++ scripts/build.sh build-clang -DVIEWER_REQUIRE_TESTS=ON -DVIEWER_WARNINGS_AS_ERRORS=ON
-  (cd build-clang && ctest -R '^(glui_core_test|scene_data|view_aspect|panel_fuzz|core_no_gl)$' \
-                           --output-on-failure --timeout 300)
-  took "Clang build and unit tests"
-
-  (
-    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-    # Leaks of libraries that are not ours, and why, are listed in tests/lsan.supp.
-    export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
-    scripts/build.sh build-sanitize -DVIEWER_SANITIZE=ON -DVIEWER_REQUIRE_TESTS=ON
-    cd build-sanitize && ctest --output-on-failure --timeout 600
-  )
-  took "sanitized build and suite"
-
-  # The freeglut versions beside Debian's own.
-  if [ $archives -eq 0 ]; then
-    scripts/test-freeglut.sh
-    took "freeglut matrix"
-    echo "test: passed; seconds taken:"
-    printf '  %s\n' "${times[@]}"
-    return
-  fi
-  echo
-  echo "test: seconds taken:"
-  printf '  %s\n' "${times[@]}"
-  printf '%s\n' "$missing"
-  echo "test: everything else passed; SKIPPED: the freeglut matrix (scripts/test-freeglut.sh)," \
-       "for want of the archives named above"
-  if ! scripts/freeglut-archives.sh "the Windows check" 3.8.0 >/dev/null 2>&1; then
-    echo "test: the Windows check (scripts/test-windows.sh, run on its own) will skip too"
-  fi
+  local root=$PWD
+  cd "$copy/tree"
+  PATH=$copy/bin NATIVE_BUILD=$root/build bash scripts/test-install.sh
 }
 
-# Notes the seconds a step took since the last one.
-took() {
-  times+=("$1: $((SECONDS - start))")
-  start=$SECONDS
+# Clang, as on macOS (Apple's cannot run here): everything, warnings as
+# errors, in a folder of its own; its unit tests.
+clang_pass() {
+  CC=clang CXX=clang++ scripts/build.sh build-clang -DVIEWER_REQUIRE_TESTS=ON -DVIEWER_WARNINGS_AS_ERRORS=ON
+  cd build-clang
+  ctest -L unit -j"$cores" --output-on-failure --timeout 300
+}
+
+# The sanitized build (sanitize build) or its run of every test (sanitize
+# suite).
+sanitize() {
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  # Leaks of libraries that are not ours, and why, are listed in tests/lsan.supp.
+  export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
+  if [ "$1" = build ]; then
+    scripts/build.sh build-sanitize -DVIEWER_SANITIZE=ON -DVIEWER_REQUIRE_TESTS=ON
+  else
+    cd build-sanitize
+    ctest -LE script -j"$cores" --output-on-failure --timeout 600
+  fi
 }
 
 # Fills the folder given with links to every program on $PATH but git's.

@@ -1,0 +1,117 @@
+# Runs a script's passes side by side; sourced by test.sh and
+# test-freeglut.sh. A pass is a command run in the background with its
+# output in a log of its own, once the passes it needs have passed. Each
+# pass is of a kind, and no more passes of a kind run at once than it has
+# slots, so that the machine stays about as busy as it has cores however
+# many passes are ready:
+#   build  2 slots: a build, a job per core, niced, so that the tests running
+#          beside it keep their share of the machine; two at once keep the
+#          cores busy through each other's serial parts (configure, links).
+#   tests  1 slot: a ctest run of display tests, a job per core.
+#   light  no limit: little work (unit tests, say).
+# Of the passes ready, those declared first start first.
+#
+#   passes_init LOG-FOLDER
+#   pass NAME KIND "NEEDS..." COMMAND [ARG...]
+#   run_passes      runs them all; fails if any failed
+# run_passes says as each pass starts and ends; at the end it prints the
+# seconds of each, and the end of the log of each that failed. A pass whose
+# needs failed is not run, and says so.
+
+cores=$(nproc)
+pass_names=()
+declare -A pass_kind pass_needs pass_command pass_state pass_secs pass_started
+declare -A pass_slots=([build]=2 [tests]=1 [light]=1000000)
+
+passes_init() {
+  pass_logs=$(realpath -m -- "$1")
+  rm -rf "$pass_logs"
+  mkdir -p "$pass_logs"
+}
+
+pass() {
+  local name=$1 kind=$2 needs=$3
+  shift 3
+  [ -n "${pass_slots[$kind]:-}" ] || { echo "passes: $name: no kind $kind" >&2; return 2; }
+  pass_names+=("$name")
+  pass_kind[$name]=$kind
+  pass_needs[$name]=$needs
+  pass_command[$name]=$(printf '%q ' "$@")
+  pass_state[$name]=waiting
+}
+
+# ready, blocked (a need failed or was not run) or waiting.
+pass_readiness() {
+  local need
+  for need in ${pass_needs[$1]}; do
+    case ${pass_state[$need]} in
+      passed) ;;
+      failed | "not run") echo blocked; return ;;
+      *) echo waiting; return ;;
+    esac
+  done
+  echo ready
+}
+
+run_passes() {
+  local name pid status changed
+  declare -A name_of_pid running=([build]=0 [tests]=0 [light]=0)
+  while :; do
+    changed=1
+    while ((changed)); do
+      changed=0
+      for name in "${pass_names[@]}"; do
+        [ "${pass_state[$name]}" = waiting ] || continue
+        case $(pass_readiness "$name") in
+          ready)
+            local kind=${pass_kind[$name]}
+            ((running[$kind] < pass_slots[$kind])) || continue
+            pass_started[$name]=$SECONDS
+            (
+              [ "$kind" != build ] || renice -n 10 -p $BASHPID >/dev/null
+              eval "${pass_command[$name]}"
+            ) >"$pass_logs/$name.log" 2>&1 </dev/null &
+            name_of_pid[$!]=$name
+            running[$kind]=$((running[$kind] + 1))
+            pass_state[$name]=running
+            echo "passes: $name started (log: $pass_logs/$name.log)"
+            ;;
+          blocked)
+            pass_state[$name]="not run"
+            changed=1
+            echo "passes: $name not run: it needs ${pass_needs[$name]}"
+            ;;
+        esac
+      done
+    done
+    ((${#name_of_pid[@]})) || break
+    status=0
+    wait -n -p pid "${!name_of_pid[@]}" || status=$?
+    name=${name_of_pid[$pid]}
+    unset "name_of_pid[$pid]"
+    running[${pass_kind[$name]}]=$((running[${pass_kind[$name]}] - 1))
+    pass_secs[$name]=$((SECONDS - pass_started[$name]))
+    if [ $status -eq 0 ]; then pass_state[$name]=passed; else pass_state[$name]=failed; fi
+    echo "passes: $name ${pass_state[$name]} (${pass_secs[$name]} s)"
+  done
+  pass_report
+}
+
+# The seconds of each pass, then the end of the log of each that failed;
+# fails if any pass did not pass.
+pass_report() {
+  local name failed=0
+  echo
+  echo "passes: seconds each took (side by side; logs in $pass_logs/):"
+  for name in "${pass_names[@]}"; do
+    printf '  %-24s %-8s %s\n' "$name" "${pass_state[$name]}" "${pass_secs[$name]:--}"
+    [ "${pass_state[$name]}" = passed ] || failed=1
+  done
+  for name in "${pass_names[@]}"; do
+    [ "${pass_state[$name]}" = failed ] || continue
+    echo
+    echo "passes: FAILED: $name; the end of $pass_logs/$name.log:"
+    tail -n 40 "$pass_logs/$name.log" | sed 's/^/  | /'
+  done
+  ((failed == 0))
+}
