@@ -69,6 +69,7 @@ run_passes() {
             pass_started[$name]=$SECONDS
             (
               [ "$kind" != build ] || renice -n 10 -p $BASHPID >/dev/null
+              trap "times >$(printf %q "$pass_logs/$name.times")" EXIT
               eval "${pass_command[$name]}"
             ) >"$pass_logs/$name.log" 2>&1 </dev/null &
             name_of_pid[$!]=$name
@@ -97,14 +98,27 @@ run_passes() {
   pass_report
 }
 
+# The processor seconds (user and system) of a pass and what it ran, from
+# the times builtin's output that the pass left in the file given.
+cpu_seconds() {
+  local m ms=0
+  [ -f "$1" ] || { echo -; return; }
+  for m in $(<"$1"); do
+    [[ $m =~ ^([0-9]+)m([0-9]+)\.([0-9]{3})s$ ]] || continue
+    ms=$((ms + (BASH_REMATCH[1] * 60 + 10#${BASH_REMATCH[2]}) * 1000 + 10#${BASH_REMATCH[3]}))
+  done
+  echo $(((ms + 500) / 1000))
+}
+
 # The seconds of each pass, then the end of the log of each that failed;
 # fails if any pass did not pass.
 pass_report() {
   local name failed=0
   echo
-  echo "passes: seconds each took (side by side; logs in $pass_logs/):"
+  echo "passes: seconds each took, side by side, and its processor seconds (logs in $pass_logs/):"
   for name in "${pass_names[@]}"; do
-    printf '  %-24s %-8s %s\n' "$name" "${pass_state[$name]}" "${pass_secs[$name]:--}"
+    printf '  %-24s %-8s %5s %6s\n' "$name" "${pass_state[$name]}" "${pass_secs[$name]:--}" \
+      "$(cpu_seconds "$pass_logs/$name.times")"
     [ "${pass_state[$name]}" = passed ] || failed=1
   done
   for name in "${pass_names[@]}"; do

@@ -3,7 +3,9 @@
 # static freeglut and Debian's GLM headers, runs the toolkit core's unit tests
 # cross-built the same way under Wine, then runs the viewer under Wine beside the
 # native viewer on one private Xvfb and holds the two against each other under
-# the same real input (build/tests/windows/wine_check). What it makes stays
+# the same real input (build/tests/windows/wine_check). Its steps run side by
+# side where they can (scripts/passes.sh), a log each in
+# build-windows/logs/. What it makes stays
 # in build-windows/ (a failing step saves its pictures in
 # build-windows/test-artifacts/), GoogleTest built there once and reused, but
 # freeglut, built once per machine (scripts/freeglut-cache.sh). freeglut's
@@ -12,96 +14,125 @@
 # names it and ends at once, with status 0, or 1 under CI=true.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$PWD
-out=$root/build-windows
-freeglut=freeglut-3.8.0
+source scripts/passes.sh
 
-status=0
-scripts/freeglut-archives.sh "the Windows check" "${freeglut#freeglut-}" || status=$?
-if [ $status -eq 2 ]; then
-  echo "test-windows: skipped: the Windows check needs the archive named above"
-  exit 0
-fi
-[ $status -eq 0 ] || { echo "test-windows: FAILED: the archive check above" >&2; exit 1; }
-deps=$(realpath -- "${FREEGLUT_ARCHIVES:-../shared/deps}")
+# All in one function, read whole before it runs.
+main() {
+  root=$PWD
+  out=$root/build-windows
+  freeglut=freeglut-3.8.0
 
-# MinGW-w64 and Wine besides the native packages; GoogleTest's sources for
-# the cross-built core tests.
-scripts/setup.sh g++-mingw-w64-x86-64 wine64 wine googletest
-mkdir -p "$out"
+  local status=0
+  scripts/freeglut-archives.sh "the Windows check" "${freeglut#freeglut-}" || status=$?
+  if [ $status -eq 2 ]; then
+    echo "test-windows: skipped: the Windows check needs the archive named above"
+    exit 0
+  fi
+  [ $status -eq 0 ] || { echo "test-windows: FAILED: the archive check above" >&2; exit 1; }
+  deps=$(realpath -- "${FREEGLUT_ARCHIVES:-../shared/deps}")
 
-# freeglut, as released, built once per machine as a static library with its
-# own MinGW toolchain file (scripts/freeglut-cache.sh).
-fg_prefix=$(scripts/freeglut-cache.sh "$deps/$freeglut.tar.gz" x86_64-w64-mingw32-gcc \
-              -DCMAKE_TOOLCHAIN_FILE=@SOURCE@/mingw_cross_toolchain.cmake -DGNU_HOST=x86_64-w64-mingw32 \
-              -DFREEGLUT_BUILD_SHARED_LIBS=OFF -DFREEGLUT_BUILD_STATIC_LIBS=ON 2>"$out/freeglut.log") ||
-  { tail -n 30 "$out/freeglut.log"; echo "test-windows: FAILED: freeglut's cross build" >&2; exit 1; }
+  # MinGW-w64 and Wine besides the native packages; GoogleTest's sources for
+  # the cross-built core tests.
+  scripts/setup.sh g++-mingw-w64-x86-64 wine64 wine googletest
+  mkdir -p "$out"
 
-# GLM is header-only: Debian's headers and CMake package, staged under a
-# prefix of their own so the cross build sees GLM and nothing else of /usr.
-glm_prefix=$out/glm
-if [ ! -f "$glm_prefix/share/cmake/glm/glmConfig.cmake" ]; then
-  mkdir -p "$glm_prefix/include" "$glm_prefix/share/cmake"
-  ln -sfn /usr/include/glm "$glm_prefix/include/glm"
-  cp -r /usr/share/cmake/glm "$glm_prefix/share/cmake/"
-fi
+  # GLM is header-only: Debian's headers and CMake package, staged under a
+  # prefix of their own so the cross builds see GLM and nothing else of /usr.
+  glm_prefix=$out/glm
+  if [ ! -f "$glm_prefix/share/cmake/glm/glmConfig.cmake" ]; then
+    mkdir -p "$glm_prefix/include" "$glm_prefix/share/cmake"
+    ln -sfn /usr/include/glm "$glm_prefix/include/glm"
+    cp -r /usr/share/cmake/glm "$glm_prefix/share/cmake/"
+  fi
+  exe="$out/viewer build/scene-viewer.exe"
+  native=${NATIVE_BUILD:-build}
+  export WINEPREFIX=$out/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
+  # The toolkit core's tests need the posix thread model of MinGW-w64's
+  # compiler.
+  cross_posix=(-DCMAKE_SYSTEM_NAME=Windows -DCMAKE_C_COMPILER=x86_64-w64-mingw32-gcc-posix
+               -DCMAKE_CXX_COMPILER=x86_64-w64-mingw32-g++-posix -DCMAKE_BUILD_TYPE=Release)
+
+  passes_init "$out/logs"
+  pass exe build "" cross_viewer
+  pass googletest build "" cross_googletest
+  pass wine-prefix light "" wine_prefix
+  pass native build "" native_programs
+  pass core-tests build "googletest wine-prefix" core_tests
+  pass wine-check light "exe native core-tests" wine_check
+  run_passes
+}
 
 # The viewer, the ordinary MinGW way, in a folder whose name holds a space:
-# a toolchain file, freeglut and GLM found by CMake, no tests; linked
-# statically, so no DLL goes beside it.
-cmake -S . -B "$out/viewer build" \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-  -DFreeGLUT_DIR="$fg_prefix/lib/cmake/FreeGLUT" -Dglm_DIR="$glm_prefix/share/cmake/glm" \
-  -DBUILD_TESTING=OFF -DCMAKE_EXE_LINKER_FLAGS="-static -static-libgcc -static-libstdc++" >/dev/null
-cmake --build "$out/viewer build" -j"$(nproc)" --target scene-viewer >/dev/null
-exe="$out/viewer build/scene-viewer.exe"
-dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' | sort -u)
-echo "test-windows: scene-viewer.exe imports" $dlls
-for dll in $dlls; do
-  case "${dll,,}" in
-    kernel32.dll | user32.dll | gdi32.dll | opengl32.dll | glu32.dll | winmm.dll | msvcrt.dll | advapi32.dll | shell32.dll) ;;
-    api-ms-win-crt-*) ;;
-    *) echo "test-windows: scene-viewer.exe needs $dll, which Windows does not have" >&2; exit 1 ;;
-  esac
-done
+# freeglut (built once per machine as a static library with its own MinGW
+# toolchain file, scripts/freeglut-cache.sh) and GLM found by CMake, no
+# tests; linked statically, so it needs only Windows' own DLLs.
+cross_viewer() {
+  local fg_prefix
+  fg_prefix=$(scripts/freeglut-cache.sh "$deps/$freeglut.tar.gz" x86_64-w64-mingw32-gcc \
+                -DCMAKE_TOOLCHAIN_FILE=@SOURCE@/mingw_cross_toolchain.cmake -DGNU_HOST=x86_64-w64-mingw32 \
+                -DFREEGLUT_BUILD_SHARED_LIBS=OFF -DFREEGLUT_BUILD_STATIC_LIBS=ON)
+  cmake -S . -B "$out/viewer build" \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+    -DFreeGLUT_DIR="$fg_prefix/lib/cmake/FreeGLUT" -Dglm_DIR="$glm_prefix/share/cmake/glm" \
+    -DBUILD_TESTING=OFF -DCMAKE_EXE_LINKER_FLAGS="-static -static-libgcc -static-libstdc++"
+  cmake --build "$out/viewer build" -j"$cores" --target scene-viewer
+  local dlls dll
+  dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' | sort -u)
+  echo "test-windows: scene-viewer.exe imports" $dlls
+  for dll in $dlls; do
+    case "${dll,,}" in
+      kernel32.dll | user32.dll | gdi32.dll | opengl32.dll | glu32.dll | winmm.dll | msvcrt.dll | advapi32.dll | shell32.dll) ;;
+      api-ms-win-crt-*) ;;
+      *) echo "test-windows: scene-viewer.exe needs $dll, which Windows does not have" >&2; return 1 ;;
+    esac
+  done
+}
+
+# GoogleTest from Debian's sources, cross-built once.
+cross_googletest() {
+  gtest_prefix=$out/googletest
+  [ ! -f "$gtest_prefix/lib/cmake/GTest/GTestConfig.cmake" ] || return 0
+  cmake -S /usr/src/googletest -B "$out/googletest-build" "${cross_posix[@]}" \
+    -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON -DCMAKE_INSTALL_PREFIX="$gtest_prefix"
+  cmake --build "$out/googletest-build" -j"$cores"
+  cmake --install "$out/googletest-build"
+}
 
 # A Wine prefix of its own, made once; no display needed for that.
-export WINEPREFIX=$out/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
+wine_prefix() {
+  [ ! -f "$WINEPREFIX/system.reg" ] || return 0
   echo "test-windows: making a Wine prefix in $WINEPREFIX"
-  env -u DISPLAY wineboot -i >/dev/null 2>&1
+  env -u DISPLAY wineboot -i
   wineserver -w
-fi
-
-# The toolkit core's unit tests, cross-built with GoogleTest from Debian's
-# sources (built once; it needs the posix thread model of MinGW-w64's
-# compiler) and run under Wine.
-cross_posix=(-DCMAKE_SYSTEM_NAME=Windows -DCMAKE_C_COMPILER=x86_64-w64-mingw32-gcc-posix
-             -DCMAKE_CXX_COMPILER=x86_64-w64-mingw32-g++-posix -DCMAKE_BUILD_TYPE=Release)
-gtest_prefix=$out/googletest
-if [ ! -f "$gtest_prefix/lib/cmake/GTest/GTestConfig.cmake" ]; then
-  cmake -S /usr/src/googletest -B "$out/googletest-build" "${cross_posix[@]}" \
-    -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON -DCMAKE_INSTALL_PREFIX="$gtest_prefix" >/dev/null
-  cmake --build "$out/googletest-build" -j"$(nproc)" >/dev/null
-  cmake --install "$out/googletest-build" >/dev/null
-fi
-cmake -S tests/windows/core_tests -B "$out/core-tests" "${cross_posix[@]}" --no-warn-unused-cli \
-  -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" -Dglm_DIR="$glm_prefix/share/cmake/glm" \
-  -DCMAKE_EXE_LINKER_FLAGS=-static >/dev/null
-cmake --build "$out/core-tests" -j"$(nproc)" >/dev/null
-echo "test-windows: the toolkit core's unit tests under Wine"
-env -u DISPLAY wine "$out/core-tests/glui_core_test.exe" --gtest_brief=1
-# Its Wine server, started without a display, must be gone before the viewer
-# starts on one: a viewer started while it lingered took its drags wrongly.
-wineserver -w
+}
 
 # The native viewer and the check program, from the normal build.
-native=${NATIVE_BUILD:-build}
-TARGETS="scene-viewer wine_check" scripts/build.sh "$native"
+native_programs() {
+  TARGETS="scene-viewer wine_check" scripts/build.sh "$native"
+}
 
-echo "test-windows: running scene-viewer.exe under Wine beside $native/scene-viewer"
-status=0
-rm -rf "$out/test-artifacts"
-(cd "$out" && WINE_VIEWER_EXE="$exe" WINE="$(command -v wine)" "$root/$native/tests/windows/wine_check") || status=$?
-wineserver -k 2>/dev/null || true
-exit $status
+# The toolkit core's unit tests, cross-built and run under Wine.
+core_tests() {
+  cmake -S tests/windows/core_tests -B "$out/core-tests" "${cross_posix[@]}" --no-warn-unused-cli \
+    -DGTest_DIR="$out/googletest/lib/cmake/GTest" -Dglm_DIR="$glm_prefix/share/cmake/glm" \
+    -DCMAKE_EXE_LINKER_FLAGS=-static
+  cmake --build "$out/core-tests" -j"$cores"
+  echo "test-windows: the toolkit core's unit tests under Wine"
+  env -u DISPLAY wine "$out/core-tests/glui_core_test.exe" --gtest_brief=1
+  # Its Wine server, started without a display, must be gone before the
+  # viewer starts on one: a viewer started while it lingered took its drags
+  # wrongly.
+  wineserver -w
+}
+
+wine_check() {
+  echo "test-windows: running scene-viewer.exe under Wine beside $native/scene-viewer"
+  local status=0
+  rm -rf "$out/test-artifacts"
+  (cd "$out" && WINE_VIEWER_EXE="$exe" WINE="$(command -v wine)" "$root/$native/tests/windows/wine_check") ||
+    status=$?
+  wineserver -k 2>/dev/null || true
+  return $status
+}
+
+main "$@"
