@@ -13,6 +13,11 @@
 #  3. With the tests' packages there and no options, the tests are built,
 #     and the tests labelled smoke (a unit test and the viewer's end-to-end
 #     test) pass from there.
+#   scripts/test-install.sh [build|check]
+# `build` copies the tree and makes the three builds, `check` checks them
+# and runs what they made (the test command runs the two as passes of their
+# own, the builds niced beside other work, the checks beside no other
+# tests); without an argument it does both.
 # Uses viewer-headless and png-match from the normal build, $NATIVE_BUILD
 # (default: build): built there if missing; a folder already configured is
 # built as configured, whichever tree it was configured from. Needs no git:
@@ -20,71 +25,90 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 native=$(realpath -m -- "${NATIVE_BUILD:-build}")
-if [ -f "$native/CMakeCache.txt" ]; then
-  cmake --build "$native" -j"$(nproc)" --target viewer-headless png-match
-else
-  TARGETS="viewer-headless png-match" scripts/build.sh "$native"
-fi
-
 out=$PWD/build-install-check
-rm -rf "$out"
 src="$out/source tree"
-mkdir -p "$out/modules"
-# The tree as it stands, committed or not, without what .gitignore lists.
-scripts/copy-tree.sh "$src"
+plain="$src/build plain"
+off="$src/build no tests"
+with="$src/build with tests"
+prefix="$out/install prefix"
 
 fail() { echo "test-install: $*" >&2; exit 1; }
 
 # Only what the build made, relative to its folder.
 executables() { find "$1" -type f -perm -u+x ! -name '*.sh' ! -path '*/CMakeFiles/*' -printf '%P\n' | sort; }
 
-# 1. Without the tests' packages: X11's own module with the test-only
-# components reported missing, and libpng and GoogleTest not to be found.
-cat >"$out/modules/FindX11.cmake" <<'CMAKE'
+build() {
+  if [ -f "$native/CMakeCache.txt" ]; then
+    cmake --build "$native" -j"$(nproc)" --target viewer-headless png-match
+  else
+    TARGETS="viewer-headless png-match" scripts/build.sh "$native"
+  fi
+  rm -rf "$out"
+  mkdir -p "$out/modules"
+  # The tree as it stands, committed or not, without what .gitignore lists.
+  scripts/copy-tree.sh "$src"
+
+  # 1. Without the tests' packages: X11's own module with the test-only
+  # components reported missing, and libpng and GoogleTest not to be found.
+  cat >"$out/modules/FindX11.cmake" <<'CMAKE'
 include(${CMAKE_ROOT}/Modules/FindX11.cmake)
 foreach(component XTest Xtst XRes Xdamage)
   set(X11_${component}_FOUND FALSE)
 endforeach()
 CMAKE
-plain="$src/build plain"
-cmake -S "$src" -B "$plain" -DCMAKE_MODULE_PATH="$out/modules" \
-  -DCMAKE_DISABLE_FIND_PACKAGE_PNG=ON -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON --no-warn-unused-cli \
-  >"$out/configure-plain.log" 2>&1 || { cat "$out/configure-plain.log"; fail "the plain configure failed"; }
-left_out=$(grep 'Tests left out' "$out/configure-plain.log" || true)
-echo "test-install: the plain configure says: ${left_out#-- }"
-for needed in libXtst libXRes libXdamage libpng GoogleTest 'only the viewer is built'; do
-  [[ $left_out == *"$needed"* ]] || fail "the plain configure does not say '$needed' (in $out/configure-plain.log)"
-done
-cmake --build "$plain" -j"$(nproc)" >"$out/build-plain.log" 2>&1 || { tail -30 "$out/build-plain.log"; fail "the plain build failed"; }
-if grep -rlE 'png|gtest|Xtst|XRes|Xdamage' --include=link.txt "$plain"; then
-  fail "the build without the tests' packages links a test-only library (files above)"
-fi
-built=$(executables "$plain")
-[ "$built" = scene-viewer ] || fail "the build without the tests' packages made more than the viewer:" $built
+  cmake -S "$src" -B "$plain" -DCMAKE_MODULE_PATH="$out/modules" \
+    -DCMAKE_DISABLE_FIND_PACKAGE_PNG=ON -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON --no-warn-unused-cli \
+    >"$out/configure-plain.log" 2>&1 || { cat "$out/configure-plain.log"; fail "the plain configure failed"; }
+  cmake --build "$plain" -j"$(nproc)" >"$out/build-plain.log" 2>&1 ||
+    { tail -30 "$out/build-plain.log"; fail "the plain build failed"; }
 
-prefix="$out/install prefix"
-cmake --install "$plain" --prefix "$prefix" >/dev/null
-installed=$(cd "$prefix" && find . -type f -o -type l | sort)
-[ "$installed" = ./bin/scene-viewer ] || fail "the install holds more or less than bin/scene-viewer:" $installed
-"$native/tools/viewer-headless" "$prefix/bin/scene-viewer" "$out/installed.png" >/dev/null
-"$native/tools/viewer-headless" "$plain/scene-viewer" "$out/build-tree.png" >/dev/null
-"$native/tests/install/png-match" "$out/installed.png" "$out/build-tree.png" ||
-  fail "the installed viewer's picture ($out/installed.png) differs from the build tree's ($out/build-tree.png)"
+  # 2. The tests' packages there, the tests turned off.
+  cmake -S "$src" -B "$off" -DBUILD_TESTING=OFF >/dev/null
+  cmake --build "$off" -j"$(nproc)" >/dev/null
 
-# 2. The tests' packages there, the tests turned off.
-off="$src/build no tests"
-cmake -S "$src" -B "$off" -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$off" -j"$(nproc)" >/dev/null
-built=$(executables "$off")
-[ "$built" = scene-viewer ] || fail "-DBUILD_TESTING=OFF made more than the viewer:" $built
+  # 3. The tests' packages there, nothing said: the tests come with the build.
+  cmake -S "$src" -B "$with" >"$out/configure-with.log" 2>&1 ||
+    { cat "$out/configure-with.log"; fail "the configure with the tests' packages failed"; }
+  cmake --build "$with" -j"$(nproc)" --target tests-smoke >/dev/null
+}
 
-# 3. The tests' packages there, nothing said: the tests come with the build.
-with="$src/build with tests"
-cmake -S "$src" -B "$with" >"$out/configure-with.log" 2>&1 || { cat "$out/configure-with.log"; fail "the configure with the tests' packages failed"; }
-if grep -q 'Tests left out' "$out/configure-with.log"; then fail "the tests were left out although their packages are there"; fi
-cmake --build "$with" -j"$(nproc)" --target tests-smoke >/dev/null
-(cd "$with" && ctest -L smoke -j"$(nproc)" --output-on-failure --timeout 300) >"$out/ctest-with.log" 2>&1 ||
-  { cat "$out/ctest-with.log"; fail "tests built in folders with spaces failed"; }
+check() {
+  [ -d "$with" ] || fail "nothing built yet: run scripts/test-install.sh build first"
+  # 1.
+  local left_out needed built installed
+  left_out=$(grep 'Tests left out' "$out/configure-plain.log" || true)
+  echo "test-install: the plain configure says: ${left_out#-- }"
+  for needed in libXtst libXRes libXdamage libpng GoogleTest 'only the viewer is built'; do
+    [[ $left_out == *"$needed"* ]] || fail "the plain configure does not say '$needed' (in $out/configure-plain.log)"
+  done
+  if grep -rlE 'png|gtest|Xtst|XRes|Xdamage' --include=link.txt "$plain"; then
+    fail "the build without the tests' packages links a test-only library (files above)"
+  fi
+  built=$(executables "$plain")
+  [ "$built" = scene-viewer ] || fail "the build without the tests' packages made more than the viewer:" $built
+  rm -rf "$prefix"
+  cmake --install "$plain" --prefix "$prefix" >/dev/null
+  installed=$(cd "$prefix" && find . -type f -o -type l | sort)
+  [ "$installed" = ./bin/scene-viewer ] || fail "the install holds more or less than bin/scene-viewer:" $installed
+  "$native/tools/viewer-headless" "$prefix/bin/scene-viewer" "$out/installed.png" >/dev/null
+  "$native/tools/viewer-headless" "$plain/scene-viewer" "$out/build-tree.png" >/dev/null
+  "$native/tests/install/png-match" "$out/installed.png" "$out/build-tree.png" ||
+    fail "the installed viewer's picture ($out/installed.png) differs from the build tree's ($out/build-tree.png)"
+  # 2.
+  built=$(executables "$off")
+  [ "$built" = scene-viewer ] || fail "-DBUILD_TESTING=OFF made more than the viewer:" $built
+  # 3.
+  if grep -q 'Tests left out' "$out/configure-with.log"; then fail "the tests were left out although their packages are there"; fi
+  (cd "$with" && ctest -L smoke -j"$(nproc)" --output-on-failure --timeout 300) >"$out/ctest-with.log" 2>&1 ||
+    { cat "$out/ctest-with.log"; fail "tests built in folders with spaces failed"; }
 
-echo "test-install: in folders with spaces: the plain configure left the tests out and built the viewer alone;" \
-  "installed bin/scene-viewer alone, same picture; BUILD_TESTING=OFF built the viewer alone; with the tests' packages the tests built and passed"
+  echo "test-install: in folders with spaces: the plain configure left the tests out and built the viewer alone;" \
+    "installed bin/scene-viewer alone, same picture; BUILD_TESTING=OFF built the viewer alone; with the tests' packages the tests built and passed"
+}
+
+case ${1:-all} in
+  build) build ;;
+  check) check ;;
+  all) build; check ;;
+  *) echo "usage: scripts/test-install.sh [build|check]" >&2; exit 2 ;;
+esac

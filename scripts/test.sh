@@ -7,9 +7,10 @@
 #                    every test, the cases of each program in a shuffled
 #                    order (the seed is printed; TEST_SHUFFLE_SEED=N repeats
 #                    it)
-#   install          the check of the build without tests and of its install
-#                    (scripts/test-install.sh), from a copy of the tree
-#                    without .git and with git off the PATH
+#   install-build,   the check of the build without tests and of its install
+#   install          (scripts/test-install.sh: its builds, then its checks),
+#                    from a copy of the tree without .git and with git off
+#                    the PATH
 #   sanitize-build,  everything built with AddressSanitizer and
 #   sanitize-suite   UndefinedBehaviorSanitizer; every test but the scripts'
 #   matrix-V-build,  the programs the end-to-end tests drive, built against
@@ -51,7 +52,8 @@ main() {
   pass sanitize-build build "" sanitize build
   pass suite tests "build" suite
   pass sanitize-suite tests "sanitize-build" sanitize suite
-  pass install build "build" install_check
+  pass install-build build "build" install_check build
+  pass install tests "install-build" install_check check
   if [ $archives -eq 0 ]; then
     local variant
     for variant in $(scripts/test-freeglut.sh --list); do
@@ -82,19 +84,21 @@ suite() {
 }
 
 # The viewer built without the tests' packages, installed, and its picture,
-# as in a tree unpacked from a release archive, on a machine without git.
+# as in a tree unpacked from a release archive, on a machine without git:
+# the builds (install_check build), then the checks (install_check check).
 install_check() {
-  local copy=$PWD/build-install-copy
-  rm -rf "$copy"
-  scripts/copy-tree.sh "$copy/tree"
-  programs_but_git "$copy/bin"
+  local copy=$PWD/build-install-copy root=$PWD
+  if [ "$1" = build ]; then
+    rm -rf "$copy"
+    scripts/copy-tree.sh "$copy/tree"
+    programs_but_git "$copy/bin"
+  fi
   if PATH=$copy/bin command -v git >/dev/null; then
     echo "test: FAILED: git is still on the PATH made without it" >&2
     return 1
   fi
-  local root=$PWD
   cd "$copy/tree"
-  PATH=$copy/bin NATIVE_BUILD=$root/build bash scripts/test-install.sh
+  PATH=$copy/bin NATIVE_BUILD=$root/build bash scripts/test-install.sh "$1"
 }
 
 # Clang, as on macOS (Apple's cannot run here): everything, warnings as
