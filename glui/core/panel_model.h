@@ -44,7 +44,7 @@ struct outcome {
   bool redraw = false;
 };
 
-class panel {
+class panel_model {
  public:
   // Each returns the new control's index. add_rotation writes the identity
   // into the 16 floats; add_translation_z starts from the live float's value

@@ -180,7 +180,7 @@ int label_width(const std::string &label) {
   return glutBitmapLength(label_font, reinterpret_cast<const unsigned char *>(label.c_str()));
 }
 
-void draw_panel(const glui_core::panel &panel, int width, int height) {
+void draw_panel(const glui_core::panel_model &panel, int width, int height) {
   if (width <= 0 || height <= 0) return;
   const auto &controls = panel.controls();
   const auto &layout = panel.layout();

@@ -26,7 +26,7 @@ struct control_entry {
 // A panel: the GLUI the program holds, with the toolkit's state for it (its
 // core model, its GLUT windows, its controls' ids, callbacks and handles).
 struct panel : GLUI {
-  glui_core::panel core;
+  glui_core::panel_model core;
   glui_core::dock_side side = glui_core::dock_side::bottom;
   int window = 0;    // the panel's own GLUT subwindow; 0 until opened
   int parent = 0;    // the window it is docked in

@@ -26,7 +26,7 @@ constexpr int zoom_x = 90, zoom_y = 31;  // square at (65, 6)
 constexpr int empty_x = 300, empty_y = 40;
 
 struct viewer_panel {
-  panel p;
+  panel_model p;
   float rotation[16];
   float zoom = 0.0f;
   int ball, translation;
@@ -87,7 +87,7 @@ void expect_pure_rotation(const float *m, float eps) {
 TEST(Creation, BallWritesIdentityTranslationKeepsItsVariable) {
   viewer_panel v;
   expect_live_is(v.rotation, glm::quat(1, 0, 0, 0));
-  panel p;
+  panel_model p;
   float z = 2.5f, nan = NAN;
   const int a = p.add_translation_z("A", 10, &z);
   const int b = p.add_translation_z("B", 10, &nan);
@@ -439,7 +439,7 @@ TEST(Focus, TabCyclesForwardAndShiftTabBack) {
 }
 
 TEST(Focus, TabInAnEmptyPanelStaysOnNone) {
-  panel p;
+  panel_model p;
   EXPECT_FALSE(p.key_press(key::tab, none).redraw);
   EXPECT_FALSE(p.key_press(key::tab, shift).redraw);
   EXPECT_EQ(p.active(), -1);
