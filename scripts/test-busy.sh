@@ -18,7 +18,7 @@ main() {
   dir=${1:-build}
   rounds=${ROUNDS:-3}
   core=${BUSY_CORE:-0}
-  unit_tests='^(glui_core_test|scene_data|view_aspect|panel_fuzz|archive_check)$'
+  unit_tests='^(glui_core_test|scene_data|view_aspect|panel_fuzz|archive_check|no_exit_work)$'
 
   scripts/build.sh "$dir"
 

@@ -51,7 +51,7 @@ main() {
   # Clang, as on macOS (Apple's cannot run here): everything, warnings as
   # errors, in a folder of its own; its unit tests.
   CC=clang CXX=clang++ scripts/build.sh build-clang -DVIEWER_REQUIRE_TESTS=ON -DVIEWER_WARNINGS_AS_ERRORS=ON
-  (cd build-clang && ctest -R '^(glui_core_test|scene_data|view_aspect|panel_fuzz|core_no_gl)$' \
+  (cd build-clang && ctest -R '^(glui_core_test|scene_data|view_aspect|panel_fuzz|core_no_gl|no_exit_work)$' \
                            --output-on-failure --timeout 300)
   took "Clang build and unit tests"
 

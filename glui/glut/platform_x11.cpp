@@ -52,12 +52,17 @@ struct x11_state {
   bool said_no_glx = false;
 };
 
-x11_state x11;
+// Made on first use and never freed, as the toolkit's own state is: Xlib
+// may still decode an event through drop_lock after exit() has begun.
+x11_state &x11() {
+  static x11_state *const state = new x11_state();
+  return *state;
+}
 
 constexpr int lock_free_types[] = {KeyPress, KeyRelease, ButtonPress, ButtonRelease, MotionNotify};
 
 bool is_panel(::Window w) {
-  for (const x_panel &p : x11.panels)
+  for (const x_panel &p : x11().panels)
     if (p.xid == w) return true;
   return false;
 }
@@ -65,7 +70,7 @@ bool is_panel(::Window w) {
 // Runs inside Xlib with the display locked: touches the event only.
 Bool drop_lock(Display *dpy, XEvent *event, xEvent *wire) {
   const int type = wire->u.u.type & 0x7f;
-  const Bool keep = x11.decoders[type](dpy, event, wire);
+  const Bool keep = x11().decoders[type](dpy, event, wire);
   if (!keep) return keep;
   switch (event->type) {
     case KeyPress:
@@ -97,9 +102,9 @@ void bind_shift_tab(Display *dpy) {
 }
 
 void start(Display *dpy) {
-  x11.display = dpy;
+  x11().display = dpy;
   bind_shift_tab(dpy);
-  for (int type : lock_free_types) x11.decoders[type] = XESetWireToEvent(dpy, type, drop_lock);
+  for (int type : lock_free_types) x11().decoders[type] = XESetWireToEvent(dpy, type, drop_lock);
 }
 
 }  // namespace
@@ -109,23 +114,23 @@ void platform_panel_created(int window) {
   const GLXDrawable xid = glXGetCurrentDrawable();
   if (!dpy || !xid) {
     // GLUT draws through something other than GLX here (EGL, Wayland).
-    if (!x11.said_no_glx)
+    if (!x11().said_no_glx)
       std::fputs("glui: GLUT gives no GLX display, so in the panel Shift-Tab does not go back, "
                  "Caps Lock counts as Shift, and a resize moves the panel only later\n",
                  stderr);
-    x11.said_no_glx = true;
+    x11().said_no_glx = true;
     return;
   }
-  if (!x11.display) start(dpy);
-  if (dpy != x11.display) return;
-  x11.panels.push_back({window, xid});
+  if (!x11().display) start(dpy);
+  if (dpy != x11().display) return;
+  x11().panels.push_back({window, xid});
 }
 
 bool platform_place_now(int window, const glui_core::rect &r) {
-  for (const x_panel &p : x11.panels) {
+  for (const x_panel &p : x11().panels) {
     if (p.window != window) continue;
-    XMoveResizeWindow(x11.display, p.xid, r.x, r.y, unsigned(r.w), unsigned(r.h));
-    XFlush(x11.display);
+    XMoveResizeWindow(x11().display, p.xid, r.x, r.y, unsigned(r.w), unsigned(r.h));
+    XFlush(x11().display);
     return true;
   }
   return false;
