@@ -130,7 +130,7 @@ outcome panel_model::press(mouse_button b, int x, int y, modifiers m) {
   return o;
 }
 
-outcome panel_model::release(mouse_button b, time_ms t) {
+outcome panel_model::release(mouse_button b, event_time t) {
   if (b != mouse_button::left || !drag_) return {};
   const drag_state d = *drag_;
   drag_.reset();
@@ -144,7 +144,7 @@ outcome panel_model::release(mouse_button b, time_ms t) {
   return {};
 }
 
-outcome panel_model::motion(int x, int y, time_ms t) {
+outcome panel_model::motion(int x, int y, event_time t) {
   if (!drag_) return {};
   drag_state &d = *drag_;
   control &c = controls_[d.control];
@@ -158,10 +158,9 @@ outcome panel_model::motion(int x, int y, time_ms t) {
                                    lock_for(d.mods));
   const glm::quat step = drag_step(d.last_point, p);
   d.last_point = p;
-  if (step_angle(step) > 0.0f) {
-    d.last_step = step;
-    d.last_move = t;
-  }
+  if (!(step_angle(step) > 0.0f)) return {};
+  d.last_step = step;
+  d.last_move = t;
   return turn(d.control, step);
 }
 
