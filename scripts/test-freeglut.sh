@@ -4,9 +4,10 @@
 # and 3.8.0 once more without XInput 2, each once as a shared library; then
 # builds the project with its tests against each, checks that the build took
 # that freeglut's library and header and not Debian's, and runs the end-to-end
-# tests of the panel, its keys, its window's events and the window system's
-# odd cases, and the test of a panel that opens without a reshape (which
-# rests on GLUT running a 0-ms timer before the first display), against it.
+# tests of the panel, its keys, its window's events, the window system's
+# odd cases and ball drags ended while the viewer is stopped, and the test of
+# a panel that opens without a reshape (which rests on GLUT running a 0-ms
+# timer before the first display), against it.
 # The archives come from $FREEGLUT_ARCHIVES (default
 # ../shared/deps) and are checked first, against scripts/freeglut.sha256
 # (scripts/freeglut-archives.sh): where some are missing, it names them and
@@ -22,7 +23,7 @@ cd "$(dirname "$0")/.."
 main() {
   root=$(pwd -P)
   out=$root/build-freeglut
-  tests='^(panel|lock_keys|panel_window|window_system|panel_opens)$'
+  tests='^(panel|lock_keys|panel_window|window_system|panel_opens|stalled_viewer)$'
 
   # Variant name, freeglut version, freeglut's extra configure options.
   variants=(
@@ -127,7 +128,7 @@ run_variant() {
   glut=$(sed -n 's/^-- GLUT: //p' "$dir/configure.log")
   [ "$glut" = "$expected" ] || fail "the configure took another GLUT: '$glut', not '$expected'"
   cmake --build "$build" -j2 --target panel_test lock_keys_test panel_window_test window_system_test \
-    panel_opens_test panel_program no_glx_display
+    panel_opens_test panel_program no_glx_display stalled_viewer_test
   check_build "$prefix" "$build"
   phase_done build $start
 
