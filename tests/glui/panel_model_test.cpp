@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <ostream>
 
 #include "core/panel_model.h"
 
@@ -196,6 +197,8 @@ struct timed_case {
   bool spins;
 };
 
+void PrintTo(const timed_case &c, std::ostream *os) { *os << c.name; }
+
 class SpinStartTimed : public ::testing::TestWithParam<timed_case> {};
 
 TEST_P(SpinStartTimed, IsJudgedByWhenTheHandMovedWhereTheWindowSystemSays) {
@@ -228,6 +231,8 @@ struct zero_turn_case {
   glm::ivec2 turning;  // offset from the ball's centre, window pixels
   glm::ivec2 step;     // then moves on by this much, five times
 };
+
+void PrintTo(const zero_turn_case &c, std::ostream *os) { *os << c.name; }
 
 class ZeroTurn : public ::testing::TestWithParam<zero_turn_case> {};
 
