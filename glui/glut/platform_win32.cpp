@@ -7,8 +7,6 @@
 // since Windows started (32 bits, wrapping as the core expects).
 #include "platform.h"
 
-#define WIN32_LEAN_AND_MEAN
-#define NOMINMAX
 #include <windows.h>
 
 namespace glui_glut {
