@@ -23,12 +23,16 @@ char process_state(pid_t pid) {
 
 }  // namespace
 
+// A pid of 0 or less would signal a whole group, or every process.
 bool stop_process(pid_t pid, double timeout_s) {
+  if (pid <= 0) return false;
   kill(pid, SIGSTOP);
   return xharness::wait_until([&] { return process_state(pid) == 'T'; }, timeout_s, 0.001);
 }
 
-void continue_process(pid_t pid) { kill(pid, SIGCONT); }
+void continue_process(pid_t pid) {
+  if (pid > 0) kill(pid, SIGCONT);
+}
 
 void drag_right(Display *dpy, pid_t pid, int x, int y, int lead, int last,
                 const std::function<bool()> &lead_shown, drag_ending ending) {

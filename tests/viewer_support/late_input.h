@@ -12,7 +12,8 @@
 #include "xharness.h"
 
 // Stops the process and returns once it is stopped (false if it did not
-// stop within timeout_s); continue_process lets it go on.
+// stop within timeout_s, or pid is not a process's); continue_process lets
+// it go on.
 bool stop_process(pid_t pid, double timeout_s = 10.0);
 void continue_process(pid_t pid);
 
