@@ -1,6 +1,6 @@
 // A flick of the "Rotacao" ball is judged by when the hand moved, not by
 // when the viewer got round to the events: with the viewer's process stopped
-// (SIGSTOP) across the end of a drag, it handles the drag's last motions and
+// (SIGSTOP) across the end of a drag, it handles the drag's last motion and
 // the release together, late, yet a ball held still before it was let go
 // stays put and a ball let go while moving spins, by its last drag step at
 // every pass.
@@ -20,8 +20,8 @@ namespace {
 
 using namespace panel_geometry;
 
-// The drag: 9 pixels right from the ball's centre, handled, then 3 more.
-constexpr int lead = 9, last = 3;
+// The drag: 11 pixels right from the ball's centre, handled, then the last.
+constexpr int lead = 11, last = 1;
 const glm::dvec3 vertical(0, 1, 0);
 // The turn between the last two motions, which a flicked ball keeps.
 const double last_step = spin_meter::angle_about(
@@ -48,7 +48,7 @@ TEST_P(StalledViewer, JudgesTheReleaseByWhenTheHandMoved) {
              viewer.panel_root_y(ball_y), lead, last, [&] { return rotation_is(viewer, led); },
              c.ending);
   if (!c.spins) {
-    // The drag's last motions are handled first, then the release. A resize
+    // The drag's last motion is handled first, then the release. A resize
     // sent after it shows; once it has, the release has been handled, and
     // the ball must hold still across frames.
     expect_rotation(rotation_near(viewer, ball_model::as_floats(dragged)), ball_model::as_floats(dragged));

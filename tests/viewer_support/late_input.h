@@ -19,7 +19,7 @@ void continue_process(pid_t pid);
 
 // How a ball drag ends: the ball let go at once after its last motion (a
 // flick: the two are sent together) or held still hold_s seconds first; and
-// whether the program is stopped from just before the drag's last motions
+// whether the program is stopped from just before the drag's last motion(s)
 // until 50 ms after the release.
 struct drag_ending {
   double hold_s = 0;
