@@ -152,13 +152,17 @@ class WineCheck : public ::testing::Test {
   }
 
   // Whether the scene holds still across frames: the picture at 5 frames
-  // on is the one before them.
+  // on is the one before them (each as it is, not waited on to settle).
   bool holds_still(const viewer_window &v) const {
     const auto frames = scene_frames(v);
-    const xharness::Image before = v.scene();
+    const auto scene_now = [&] {
+      const xharness::Rect r = v.rect();
+      return xharness::capture(dpy(), v.w, xharness::Rect{0, 0, r.w, r.h - scene_model::panel_height});
+    };
+    const xharness::Image before = scene_now();
     frames->take();
     if (frames->count_until(5, 10.0) < 5) return false;
-    return same_size_and_close(v.scene(), before, 0);
+    return same_size_and_close(scene_now(), before, 0);
   }
 
   // A drag ended as `ending` says on both viewers, first the native one and
@@ -194,8 +198,9 @@ class WineCheck : public ::testing::Test {
           return r.w == width && r.h == height;
         },
         10.0));
-    EXPECT_TRUE(holds_still(native_side())) << "the native viewer's ball spins";
+    ASSERT_TRUE(holds_still(native_side())) << "the native viewer's ball spins";
     expect_rotation(rotation_of(*native_), dragged);
+    ASSERT_TRUE(holds_still(wine_side())) << "the Windows viewer's ball spins";
     expect_same_scene(step, turned_scene_tolerance);
     EXPECT_TRUE(holds_still(wine_side())) << "the Windows viewer's ball spins";
   }
@@ -289,7 +294,9 @@ TEST_F(WineCheck, SceneFollowsTheSameInputAsTheNativeViewer) {
   // handles the last motion and the release together, late: held still
   // before the release, the ball stays put, with the stop or without.
   expect_held_drag("held-still-while-stopped", {0.4, true}, 480, 440);
+  if (HasFatalFailure()) return;
   expect_held_drag("held-still", {0.4, false}, 500, 450);
+  if (HasFatalFailure()) return;
 
   // Flicked while stopped, it spins by the drag's last step at every pass:
   // stopped by a press after a while, the Windows viewer's scene is the
