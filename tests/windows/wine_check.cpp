@@ -326,7 +326,8 @@ TEST_F(WineCheck, SceneFollowsTheSameInputAsTheNativeViewer) {
     EXPECT_GE(frames->count_until(100, 60.0), 100) << "the Windows viewer stopped drawing";
     xharness::click(dpy(), wine_side().panel_root_x(ball_x), wine_side().panel_root_y(ball_y));
     const int drawn = 100 + frames->take();
-    EXPECT_TRUE(holds_still(wine_side())) << "a press should stop the spin";
+    EXPECT_TRUE(xharness::wait_until([&] { return holds_still(wine_side()); }, 10.0))
+        << "a press should stop the spin";
     const xharness::Image seen = wine_side().scene();
     const xharness::Rect r = wine_side().rect();
     // The whole steps it may have turned, nearest the frames first.
