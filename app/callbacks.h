@@ -1,5 +1,6 @@
-// The scene window's event callbacks. Mouse work on the scene itself belongs
-// to the control panel; these only keep the viewport in step and redraw.
+// The scene window's event callbacks: the reshape keeps the viewport in step,
+// Esc ends the program, and the rest only redraw (the panel's controls are
+// the toolkit's, on the panel's own window).
 #ifndef APP_CALLBACKS_H
 #define APP_CALLBACKS_H
 

@@ -84,6 +84,20 @@ bool released_at_rest(time_ms last_move, time_ms release) {
              static_cast<unsigned long long>(rest_after_ms);
 }
 
+long long elapsed_ms(window_ms from, window_ms to) {
+  // Unsigned arithmetic wraps as the clock does.
+  const window_ms forward = to - from;
+  constexpr window_ms half = window_ms(1) << 31;
+  return forward < half ? static_cast<long long>(forward)
+                        : static_cast<long long>(forward) - (1LL << 32);
+}
+
+bool released_at_rest(const event_time &last_move, const event_time &release) {
+  if (last_move.happened && release.happened)
+    return elapsed_ms(*last_move.happened, *release.happened) > rest_after_ms;
+  return released_at_rest(last_move.handled, release.handled);
+}
+
 void to_matrix(glm::quat q, float out[16]) {
   const glm::mat4 m = glm::mat4_cast(q);
   std::memcpy(out, glm::value_ptr(m), 16 * sizeof(float));

@@ -13,6 +13,9 @@
 #ifndef GLUI_CORE_CONTROL_MATH_H
 #define GLUI_CORE_CONTROL_MATH_H
 
+#include <cstdint>
+#include <optional>
+
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -27,6 +30,26 @@ struct modifiers {
 
 // Milliseconds on one monotonic clock (GLUT_ELAPSED_TIME in the adapter).
 using time_ms = long long;
+
+// Milliseconds on the window system's clock (the X server's time, Windows'
+// message time): 32 bits, which wrap every 2^32 ms (about 49.7 days).
+using window_ms = std::uint32_t;
+
+// When a pointer event happened, as far as the adapter can tell: GLUT's
+// clock when the toolkit handled it, and the window system's time of the
+// event itself where the platform gives one. A busy program handles events
+// late, so only the second tells when the hand moved.
+struct event_time {
+  event_time(time_ms handled_at, std::optional<window_ms> happened_at = std::nullopt)
+      : handled(handled_at), happened(happened_at) {}
+  time_ms handled;
+  std::optional<window_ms> happened;
+};
+
+// Milliseconds from `from` to `to` on the window system's wrapping clock:
+// the way round that is shorter, so negative when `to` is the earlier one
+// (from 2^32 - 30 to 20 is 50). In [-2^31, 2^31).
+long long elapsed_ms(window_ms from, window_ms to);
 
 // The ball's virtual sphere, in the active square's coordinates (y up):
 // centred on the square, with a radius of twice the square's side.
@@ -72,6 +95,10 @@ glm::quat damp(glm::quat step, float factor);
 
 // Whether a ball let go at `release`, last moved at `last_move`, was at rest.
 bool released_at_rest(time_ms last_move, time_ms release);
+// The same by the window system's times of the two events where both have
+// one, else by GLUT's clock for both: the two times of one judgement always
+// come from one clock.
+bool released_at_rest(const event_time &last_move, const event_time &release);
 
 // Column-major rotation matrix of a unit quaternion.
 void to_matrix(glm::quat q, float out[16]);

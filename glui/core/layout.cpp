@@ -43,7 +43,6 @@ panel_layout pack(const std::vector<layout_item> &items) {
       if (item.bar) bar_x.push_back(right + bar_offset);
       x = right + column_step;
       y = margin;
-      right = x;
       empty = true;
     }
     const rect r{x, y, control_width(item.label_width), control_h};

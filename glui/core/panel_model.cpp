@@ -1,4 +1,4 @@
-// The panel model: controls, focus, drags, keys and spin (see panel.h).
+// The panel model: controls, focus, drags, keys and spin (see panel_model.h).
 #include "panel_model.h"
 
 #include <algorithm>
@@ -13,7 +13,7 @@ const glm::quat identity(1.0f, 0.0f, 0.0f, 0.0f);
 constexpr int nudge_px = 6;
 }  // namespace
 
-int panel::add(control c) {
+int panel_model::add(control c) {
   c.label_width = std::max(c.label_width, 0);
   items_.push_back({c.label_width, column_pending_, bar_pending_});
   controls_.push_back(std::move(c));
@@ -22,7 +22,7 @@ int panel::add(control c) {
   return static_cast<int>(controls_.size()) - 1;
 }
 
-int panel::add_rotation(std::string label, int label_width, float *live) {
+int panel_model::add_rotation(std::string label, int label_width, float *live) {
   control c;
   c.kind = control_kind::rotation;
   c.label = std::move(label);
@@ -33,7 +33,7 @@ int panel::add_rotation(std::string label, int label_width, float *live) {
   return i;
 }
 
-int panel::add_translation_z(std::string label, int label_width,
+int panel_model::add_translation_z(std::string label, int label_width,
                              float *live) {
   control c;
   c.kind = control_kind::translation_z;
@@ -44,29 +44,29 @@ int panel::add_translation_z(std::string label, int label_width,
   return add(std::move(c));
 }
 
-void panel::add_column(bool bar) {
+void panel_model::add_column(bool bar) {
   column_pending_ = true;
   bar_pending_ = bar;
 }
 
-bool panel::valid(int index, control_kind kind) const {
+bool panel_model::valid(int index, control_kind kind) const {
   return index >= 0 && index < static_cast<int>(controls_.size()) &&
          controls_[index].kind == kind;
 }
 
-void panel::set_spin(int index, float factor) {
+void panel_model::set_spin(int index, float factor) {
   if (!valid(index, control_kind::rotation)) return;
   control &c = controls_[index];
   c.spin_factor = std::isnan(factor) ? 0.0f : factor;
   if (c.spin_factor == 0.0f) c.spinning = false;
 }
 
-void panel::set_speed(int index, float speed) {
+void panel_model::set_speed(int index, float speed) {
   if (valid(index, control_kind::translation_z) && std::isfinite(speed))
     controls_[index].speed = speed;
 }
 
-outcome panel::reset(int index) {
+outcome panel_model::reset(int index) {
   if (!valid(index, control_kind::rotation)) return {};
   control &c = controls_[index];
   c.rotation = identity;
@@ -76,25 +76,25 @@ outcome panel::reset(int index) {
   return {index, true};
 }
 
-int panel::hit(int x, int y) const {
+int panel_model::hit(int x, int y) const {
   for (size_t i = 0; i < layout_.controls.size(); ++i)
     if (layout_.controls[i].contains(x, y)) return static_cast<int>(i);
   return -1;
 }
 
-void panel::set_active(int index) {
+void panel_model::set_active(int index) {
   if (index == active_) return;
   if (active_ >= 0) controls_[active_].spinning = false;
   active_ = index;
 }
 
-glm::vec2 panel::square_point(int index, int x, int y) const {
+glm::vec2 panel_model::square_point(int index, int x, int y) const {
   const rect sq = active_square(layout_.controls[index]);
   return {static_cast<float>(static_cast<double>(x) - sq.x),
           static_cast<float>(static_cast<double>(sq.y) + square_side - y)};
 }
 
-void panel::write_live(int index) {
+void panel_model::write_live(int index) {
   const control &c = controls_[index];
   if (!c.live) return;
   if (c.kind == control_kind::rotation)
@@ -103,14 +103,14 @@ void panel::write_live(int index) {
     *c.live = c.value;
 }
 
-outcome panel::turn(int index, glm::quat step) {
+outcome panel_model::turn(int index, glm::quat step) {
   control &c = controls_[index];
   c.rotation = compose(step, c.rotation);
   write_live(index);
   return {index, true};
 }
 
-outcome panel::press(mouse_button b, int x, int y, modifiers m) {
+outcome panel_model::press(mouse_button b, int x, int y, modifiers m) {
   if (b != mouse_button::left) return {};
   for (control &c : controls_) c.spinning = false;
   const int i = hit(x, y);
@@ -130,7 +130,7 @@ outcome panel::press(mouse_button b, int x, int y, modifiers m) {
   return o;
 }
 
-outcome panel::release(mouse_button b, time_ms t) {
+outcome panel_model::release(mouse_button b, event_time t) {
   if (b != mouse_button::left || !drag_) return {};
   const drag_state d = *drag_;
   drag_.reset();
@@ -144,7 +144,7 @@ outcome panel::release(mouse_button b, time_ms t) {
   return {};
 }
 
-outcome panel::motion(int x, int y, time_ms t) {
+outcome panel_model::motion(int x, int y, event_time t) {
   if (!drag_) return {};
   drag_state &d = *drag_;
   control &c = controls_[d.control];
@@ -158,14 +158,13 @@ outcome panel::motion(int x, int y, time_ms t) {
                                    lock_for(d.mods));
   const glm::quat step = drag_step(d.last_point, p);
   d.last_point = p;
-  if (step_angle(step) > 0.0f) {
-    d.last_step = step;
-    d.last_move = t;
-  }
+  if (!(step_angle(step) > 0.0f)) return {};
+  d.last_step = step;
+  d.last_move = t;
   return turn(d.control, step);
 }
 
-outcome panel::nudge(int index, key k, modifiers m) {
+outcome panel_model::nudge(int index, key k, modifiers m) {
   control &c = controls_[index];
   const int dx = k == key::left ? -nudge_px : k == key::right ? nudge_px : 0;
   const int dy = k == key::down ? -nudge_px : k == key::up ? nudge_px : 0;
@@ -184,7 +183,7 @@ outcome panel::nudge(int index, key k, modifiers m) {
   return {index, false};
 }
 
-outcome panel::key_press(key k, modifiers m) {
+outcome panel_model::key_press(key k, modifiers m) {
   const int n = static_cast<int>(controls_.size());
   switch (k) {
     case key::tab: {
@@ -210,12 +209,12 @@ outcome panel::key_press(key k, modifiers m) {
   return {};
 }
 
-bool panel::has_idle_work() const {
+bool panel_model::has_idle_work() const {
   return active_ >= 0 && controls_[active_].kind == control_kind::rotation &&
          controls_[active_].spinning;
 }
 
-outcome panel::idle_step() {
+outcome panel_model::idle_step() {
   if (!has_idle_work()) return {};
   control &c = controls_[active_];
   const outcome o = turn(active_, c.spin_step);

@@ -44,7 +44,7 @@ struct outcome {
   bool redraw = false;
 };
 
-class panel {
+class panel_model {
  public:
   // Each returns the new control's index. add_rotation writes the identity
   // into the 16 floats; add_translation_z starts from the live float's value
@@ -66,9 +66,13 @@ class panel {
   // the active one; the modifiers held now rule the whole drag.
   outcome press(mouse_button b, int x, int y, modifiers m);
   // A ball let go while still moving (see released_at_rest and negligible)
-  // keeps turning by its last step if its spin is on.
-  outcome release(mouse_button b, time_ms t);
-  outcome motion(int x, int y, time_ms t);
+  // keeps turning by its last step if its spin is on. Whether it was still
+  // moving is judged by the times of the release and of the last motion that
+  // turned it.
+  outcome release(mouse_button b, event_time t);
+  // A motion that turns the ball by nothing (along a locked axis, or out
+  // past the rim along a radius) changes nothing and reports nothing.
+  outcome motion(int x, int y, event_time t);
   // Tab (Shift: backwards) cycles none, first, ..., last, none; space is a
   // click without travel; arrows are a 6-pixel drag of the active control.
   outcome key_press(key k, modifiers m);
@@ -93,7 +97,7 @@ class panel {
     float value_at_press = 0.0f;  // translation
     glm::vec3 last_point{0.0f, 0.0f, 1.0f};  // ball: previous sphere point
     glm::quat last_step{1.0f, 0.0f, 0.0f, 0.0f};
-    std::optional<time_ms> last_move;  // ball: last motion that turned it
+    std::optional<event_time> last_move;  // ball: last motion that turned it
   };
 
   int add(control c);

@@ -91,7 +91,8 @@ void sunken_frame(const rect &r) {
 // found it (the projection stack may be only two deep, so no push here).
 void draw_ball(const glui_core::control &c, const rect &sq, int width,
                int height) {
-  static const std::vector<ball_quad> ball = make_ball();
+  // Made once and never freed, so that nothing runs at exit.
+  static const std::vector<ball_quad> &ball = *new std::vector<ball_quad>(make_ball());
   const GLfloat light_pos[4] = {-0.5f, 0.7f, 1.0f, 0.0f};
   const GLfloat ambient[4] = {0.35f, 0.35f, 0.35f, 1.0f};
   const GLfloat diffuse[4] = {0.75f, 0.75f, 0.75f, 1.0f};
@@ -180,7 +181,7 @@ int label_width(const std::string &label) {
   return glutBitmapLength(label_font, reinterpret_cast<const unsigned char *>(label.c_str()));
 }
 
-void draw_panel(const glui_core::panel &panel, int width, int height) {
+void draw_panel(const glui_core::panel_model &panel, int width, int height) {
   if (width <= 0 || height <= 0) return;
   const auto &controls = panel.controls();
   const auto &layout = panel.layout();

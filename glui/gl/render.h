@@ -15,7 +15,7 @@ namespace glui_gl {
 int label_width(const std::string &label);
 
 // Draws the whole panel into a width x height window.
-void draw_panel(const glui_core::panel &panel, int width, int height);
+void draw_panel(const glui_core::panel_model &panel, int width, int height);
 
 }  // namespace glui_gl
 

@@ -1,7 +1,9 @@
 // GLUI's interface (GL/glui.h) on GLUT: every method it declares, each of
 // them checking what the program passed and handing the work on, to
-// docking.cpp for panels and idle, to the core for controls, to
-// panel_window.cpp for what a control's change asks.
+// callbacks.cpp for what is registered with GLUT (new panels, idle,
+// reshapes), to docking.cpp for a panel's controls and the free area, to
+// the core for controls, to panel_window.cpp for what a control's change
+// asks.
 #include <cstdio>
 #include <string>
 #include <type_traits>
@@ -88,7 +90,7 @@ void GLUI_Master_Object::set_glutReshapeFunc(void (*f)(int, int)) {
 }
 
 void GLUI_Master_Object::reshape() {
-  if (const int window = current_window()) glui_glut::place_panels(window);
+  if (const int window = current_window()) glui_glut::reshape_panels(window);
 }
 
 void GLUI::set_main_gfx_window(int window_id) {

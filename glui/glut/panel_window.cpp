@@ -1,8 +1,10 @@
-// A panel's own GLUT subwindow: opens it, draws it, and holds its GLUT
-// callbacks, which turn GLUT's events, modifier bits and clock into core
-// events and post what the outcome asks for. The controls' behaviour is the
-// core's (../core/panel_model.h), drawing the renderer's (../gl/render.h),
-// where the window goes and the idle work docking.cpp's.
+// A panel's own GLUT subwindow: opens it and draws it, and turns the events
+// GLUT gives it (through callbacks.cpp, which registers the callbacks) into
+// core events: GLUT's codes and modifier bits into the core's, and the
+// event's times, GLUT's clock and the window system's where the platform
+// has it, into an event_time; then posts what the outcome asks for. The
+// controls' behaviour is the core's (../core/panel_model.h), drawing the
+// renderer's (../gl/render.h), where the window goes docking.cpp's.
 #include "gl/render.h"
 #include "current_window.h"
 #include "internal.h"
@@ -21,7 +23,11 @@ glui_core::modifiers current_modifiers() {
   return out;
 }
 
-glui_core::time_ms now() { return glutGet(GLUT_ELAPSED_TIME); }
+// The time of the pointer event being handled: GLUT's clock now, and the
+// window system's time of the event where the platform can tell.
+glui_core::event_time time_of(std::optional<glui_core::window_ms> happened) {
+  return {glutGet(GLUT_ELAPSED_TIME), happened};
+}
 
 glui_core::key key_for_char(unsigned char c) {
   switch (c) {
@@ -41,13 +47,6 @@ glui_core::key key_for_special(int k) {
   }
 }
 
-panel *panel_for_window(int window) {
-  if (window <= 0) return nullptr;
-  for (panel *p : master().panels)
-    if (p->window == window) return p;
-  return nullptr;
-}
-
 void post_redisplay(int window) {
   if (window <= 0) return;
   current_window_guard guard;
@@ -64,58 +63,13 @@ void draw(panel &p, int w, int h) {
   glutSwapBuffers();
 }
 
-void on_display() {
-  if (panel *p = panel_for_window(glutGetWindow())) {
-    const window_size size = platform_window_size();
-    draw(*p, size.w, size.h);
-  }
-}
-
-void on_reshape(int w, int h) {
-  glViewport(0, 0, w, h);
-  glutPostRedisplay();
-}
-
-void on_mouse(int button, int state, int x, int y) {
-  panel *p = panel_for_window(glutGetWindow());
-  if (!p) return;
-  const auto b = button == GLUT_LEFT_BUTTON ? glui_core::mouse_button::left
-                                            : glui_core::mouse_button::other;
-  if (state == GLUT_DOWN)
-    apply(*p, p->core.press(b, x, y, current_modifiers()));
-  else if (state == GLUT_UP)
-    apply(*p, p->core.release(b, now()));
-}
-
-void on_motion(int x, int y) {
-  if (panel *p = panel_for_window(glutGetWindow()))
-    apply(*p, p->core.motion(x, y, now()));
-}
-
-void on_keyboard(unsigned char c, int, int) {
-  if (panel *p = panel_for_window(glutGetWindow()))
-    apply(*p, p->core.key_press(key_for_char(c), current_modifiers()));
-}
-
-void on_special(int k, int, int) {
-  if (panel *p = panel_for_window(glutGetWindow()))
-    apply(*p, p->core.key_press(key_for_special(k), current_modifiers()));
-}
-
 }  // namespace
 
 void open_panel_window(panel &p) {
-  current_window_guard guard;
   const int mode = glutGet(GLUT_INIT_DISPLAY_MODE);
   glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
   p.window = glutCreateSubWindow(p.parent, p.placed.x, p.placed.y, p.placed.w, p.placed.h);
   glutInitDisplayMode(static_cast<unsigned int>(mode));
-  glutDisplayFunc(on_display);
-  glutReshapeFunc(on_reshape);
-  glutMouseFunc(on_mouse);
-  glutMotionFunc(on_motion);
-  glutKeyboardFunc(on_keyboard);
-  glutSpecialFunc(on_special);
   platform_panel_created(p.window);
   // Drawn now rather than at GLUT's next pass: the parent may be drawn first
   // in that pass, which would show it with an empty strip.
@@ -129,6 +83,37 @@ void draw_panel_now(panel &p) {
   draw(p, p.placed.w, p.placed.h);
 }
 
+void display(panel &p) {
+  const window_size size = platform_window_size();
+  draw(p, size.w, size.h);
+}
+
+void reshaped(panel &, int w, int h) {
+  glViewport(0, 0, w, h);
+  glutPostRedisplay();
+}
+
+void mouse(panel &p, int button, int state, int x, int y) {
+  const auto b = button == GLUT_LEFT_BUTTON ? glui_core::mouse_button::left
+                                            : glui_core::mouse_button::other;
+  if (state == GLUT_DOWN)
+    apply(p, p.core.press(b, x, y, current_modifiers()));
+  else if (state == GLUT_UP)
+    apply(p, p.core.release(b, time_of(platform_release_time(p.window, button, x, y))));
+}
+
+void motion(panel &p, int x, int y) {
+  apply(p, p.core.motion(x, y, time_of(platform_motion_time(p.window, x, y))));
+}
+
+void keyboard(panel &p, unsigned char c) {
+  apply(p, p.core.key_press(key_for_char(c), current_modifiers()));
+}
+
+void special(panel &p, int k) {
+  apply(p, p.core.key_press(key_for_special(k), current_modifiers()));
+}
+
 void apply(panel &p, glui_core::outcome o) {
   if (o.redraw) post_redisplay(p.window);
   if (o.changed >= 0 && o.changed < static_cast<int>(p.controls.size())) {
@@ -139,9 +124,6 @@ void apply(panel &p, glui_core::outcome o) {
       c.callback(c.id);
     }
   }
-  const master_state &s = master();
-  if (s.idle_handler && !s.idle && p.core.has_idle_work())
-    glutIdleFunc(s.idle_handler);
 }
 
 }  // namespace glui_glut

@@ -1,13 +1,16 @@
 // What the GLUT adapter needs from the window system beneath GLUT, behind one
 // small interface. The build compiles exactly one implementation:
-// platform_x11.cpp where GLUT runs on X11, platform_null.cpp (which adds
-// nothing to GLUT) everywhere else, so the rest of the adapter never tests
-// for a platform.
+// platform_x11.cpp where GLUT runs on X11, platform_win32.cpp on Windows,
+// platform_null.cpp (which adds nothing to GLUT) everywhere else, so the
+// rest of the adapter never tests for a platform.
 #ifndef GLUI_GLUT_PLATFORM_H
 #define GLUI_GLUT_PLATFORM_H
 
 #include "graphics_libs.h"
 
+#include <optional>
+
+#include "core/control_math.h"
 #include "core/layout.h"
 
 namespace glui_glut {
@@ -26,6 +29,14 @@ bool platform_place_now(int window, const glui_core::rect &r);
 
 // The current window's width and height, as they were at one moment.
 window_size platform_window_size();
+
+// The window system's time of the pointer event a panel's GLUT callback is
+// handling now: a motion with a button held, to (x, y), or the release of
+// GLUT's `button` at (x, y), in the panel's pixels. Called once for each
+// such event, from its callback. nullopt where the platform cannot tell;
+// the event is then timed by GLUT's clock alone.
+std::optional<glui_core::window_ms> platform_motion_time(int window, int x, int y);
+std::optional<glui_core::window_ms> platform_release_time(int window, int button, int x, int y);
 
 // GLUT's own reading of the current window's size, for where the platform
 // has no better one. A GLUT may ask the window system for the width and the

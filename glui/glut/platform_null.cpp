@@ -1,7 +1,7 @@
-// The window-system seam where GLUT does not run on X11: adds nothing to
-// GLUT. freeglut on Windows already reports Shift-Tab as Tab with Shift and
-// keeps Caps Lock apart from Shift; panels are placed by GLUT's own requests,
-// and sizes read through GLUT.
+// The window-system seam where GLUT runs on neither X11 nor Windows (Apple's
+// GLUT, a macOS freeglut on Apple's OpenGL): adds nothing to GLUT. Panels
+// are placed by GLUT's own requests, sizes read through GLUT, and pointer
+// events timed by GLUT's clock.
 #include "platform.h"
 
 namespace glui_glut {
@@ -11,5 +11,11 @@ void platform_panel_created(int) {}
 bool platform_place_now(int, const glui_core::rect &) { return false; }
 
 window_size platform_window_size() { return glut_window_size(); }
+
+std::optional<glui_core::window_ms> platform_motion_time(int, int, int) { return std::nullopt; }
+
+std::optional<glui_core::window_ms> platform_release_time(int, int, int, int) {
+  return std::nullopt;
+}
 
 }  // namespace glui_glut

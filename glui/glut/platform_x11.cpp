@@ -1,4 +1,4 @@
-// The window-system seam where GLUT runs on X11. freeglut leaves three
+// The window-system seam where GLUT runs on X11. freeglut leaves four
 // things to the toolkit here:
 //  - Shift-Tab. With Shift held, X reports the Tab key as the keysym
 //    ISO_Left_Tab, which has no Latin-1 text; freeglut drops such keys. Binding
@@ -13,74 +13,175 @@
 //    them; the program's own windows keep it. (A freeglut built with XInput
 //    2 takes pointer events from it, whose modifiers leave the lock keys out
 //    already; one built without takes them as core events, handled here.)
+//  - The times of pointer events. freeglut hands its callbacks no event
+//    times, and a program that is busy handles events late. As Xlib decodes
+//    a panel's events, in the server's order and before freeglut reads any
+//    of them, each motion with a button held and each button release is
+//    noted with its server time: from the core event, or from the XInput 2
+//    device event that a freeglut built with XInput 2 takes instead (Xlib
+//    decodes those through XInput's own hook, which is wrapped the same
+//    way). The panel's callback then takes the note of its own event, found
+//    by kind, button and place among the panel's notes in order.
 //  - Placing a panel at once. glutPositionWindow and glutReshapeWindow take
 //    effect only when GLUT's loop next gets to the window, after the parent
 //    has been drawn at its new size; the X window is moved here directly.
 // It also reads a window's size in one geometry request (GLUT asks for the
 // width and the height apart, two round trips each). Where GLUT draws
-// through something other than GLX, sizes come from GLUT and panels are
-// placed by GLUT's requests.
+// through something other than GLX, sizes come from GLUT, panels are placed
+// by GLUT's requests and pointer events are timed by GLUT's clock.
 #include "platform.h"
+
+// The standard headers first: Xlibint.h defines min and max as macros.
+#include <cstdio>
+#include <deque>
+#include <vector>
 
 #include <GL/glx.h>
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xlibint.h>
+#include <X11/extensions/XI2proto.h>
 #include <X11/keysym.h>
-
-#include <cstdio>
-#include <vector>
 
 namespace glui_glut {
 
 namespace {
 
 using wire_to_event = Bool (*)(Display *, XEvent *, xEvent *);
+using wire_to_cookie = Bool (*)(Display *, XGenericEventCookie *, xEvent *);
+
+// A motion with a button held, or a button's release, decoded for a panel's
+// window and not yet handed to its callback.
+struct pointer_note {
+  bool release;     // else a motion
+  unsigned button;  // X's numbering (GLUT's plus one); releases only
+  int x, y;         // in the panel's pixels, as freeglut hands them on
+  Time time;        // the server's, in milliseconds
+};
+
+// More than a stalled program lets pile up between two of its callbacks;
+// past it the oldest go, and their events are timed by GLUT's clock.
+constexpr size_t max_notes = 256;
 
 struct x_panel {
-  int window;     // GLUT's id
-  ::Window xid;   // the X window freeglut made for it
+  int window;    // GLUT's id
+  ::Window xid;  // the X window freeglut made for it
+  std::deque<pointer_note> notes;  // in the server's order
 };
 
 // The X11 part's state: freeglut's display connection once a panel has been
-// made on it, the panels' X windows, and Xlib's own decoders of the events
-// whose state loses the Lock bit.
+// made on it, the panels' X windows and the notes of their pointer events,
+// and the decoders this part wraps: Xlib's own for the core events whose
+// state loses the Lock bit, and XInput's for its events.
 struct x11_state {
   Display *display = nullptr;
   std::vector<x_panel> panels;
   wire_to_event decoders[LASTEvent] = {};
+  wire_to_cookie xi_decoder = nullptr;
   bool said_no_glx = false;
 };
 
-x11_state x11;
-
-constexpr int lock_free_types[] = {KeyPress, KeyRelease, ButtonPress, ButtonRelease, MotionNotify};
-
-bool is_panel(::Window w) {
-  for (const x_panel &p : x11.panels)
-    if (p.xid == w) return true;
-  return false;
+// Made on first use and never freed, as the toolkit's own state is: Xlib
+// may still decode an event through these hooks after exit() has begun.
+x11_state &x11() {
+  static x11_state *const state = new x11_state();
+  return *state;
 }
 
-// Runs inside Xlib with the display locked: touches the event only.
-Bool drop_lock(Display *dpy, XEvent *event, xEvent *wire) {
+constexpr int lock_free_types[] = {KeyPress, KeyRelease, ButtonPress, ButtonRelease, MotionNotify};
+constexpr unsigned any_button = Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask;
+
+x_panel *panel_with_xid(::Window w) {
+  for (x_panel &p : x11().panels)
+    if (p.xid == w) return &p;
+  return nullptr;
+}
+
+x_panel *panel_with_id(int window) {
+  for (x_panel &p : x11().panels)
+    if (p.window == window) return &p;
+  return nullptr;
+}
+
+void note(x_panel &p, const pointer_note &n) {
+  if (p.notes.size() >= max_notes) p.notes.pop_front();
+  p.notes.push_back(n);
+}
+
+// The time of the event a panel's callback is handling: its note is the
+// first of its kind, button and place. Notes before it are of events that
+// reached no callback of the panel's (freeglut skipped them, or took a
+// motion as passive), and go with it. Without a note, nothing is taken.
+std::optional<glui_core::window_ms> take_note(int window, const pointer_note &wanted) {
+  x_panel *p = panel_with_id(window);
+  if (!p) return std::nullopt;
+  for (auto n = p->notes.begin(); n != p->notes.end(); ++n) {
+    if (n->release != wanted.release || n->button != wanted.button || n->x != wanted.x ||
+        n->y != wanted.y)
+      continue;
+    const glui_core::window_ms time = static_cast<glui_core::window_ms>(n->time);
+    p->notes.erase(p->notes.begin(), n + 1);
+    return time;
+  }
+  return std::nullopt;
+}
+
+// Runs inside Xlib with the display locked: touches the event and this
+// part's own state only.
+Bool decode_core(Display *dpy, XEvent *event, xEvent *wire) {
   const int type = wire->u.u.type & 0x7f;
-  const Bool keep = x11.decoders[type](dpy, event, wire);
+  const Bool keep = x11().decoders[type](dpy, event, wire);
   if (!keep) return keep;
   switch (event->type) {
     case KeyPress:
     case KeyRelease:
-      if (is_panel(event->xkey.window)) event->xkey.state &= ~LockMask;
+      if (panel_with_xid(event->xkey.window)) event->xkey.state &= ~LockMask;
       break;
     case ButtonPress:
     case ButtonRelease:
-      if (is_panel(event->xbutton.window)) event->xbutton.state &= ~LockMask;
+      if (x_panel *p = panel_with_xid(event->xbutton.window)) {
+        XButtonEvent &b = event->xbutton;
+        b.state &= ~LockMask;
+        if (b.type == ButtonRelease) note(*p, {true, b.button, b.x, b.y, b.time});
+      }
       break;
     case MotionNotify:
-      if (is_panel(event->xmotion.window)) event->xmotion.state &= ~LockMask;
+      if (x_panel *p = panel_with_xid(event->xmotion.window)) {
+        XMotionEvent &m = event->xmotion;
+        m.state &= ~LockMask;
+        if (m.state & any_button) note(*p, {false, 0, m.x, m.y, m.time});
+      }
       break;
   }
   return keep;
+}
+
+// freeglut hands on an XInput 2 event's place as its double value, cut to
+// an int.
+int xi_pixel(FP1616 v) { return static_cast<int>(static_cast<double>(v) / 65536.0); }
+
+// XInput 2 device events, decoded through XInput's own hook; freeglut reads
+// them later and hands each on as a core event. Runs inside Xlib as
+// decode_core does, and reads the event's wire form, which the protocol
+// fixes.
+Bool decode_xi(Display *dpy, XGenericEventCookie *cookie, xEvent *wire) {
+  const Bool kept = x11().xi_decoder(dpy, cookie, wire);
+  const auto &e = *reinterpret_cast<const xXIDeviceEvent *>(wire);
+  if (e.evtype != XI_Motion && e.evtype != XI_ButtonRelease) return kept;
+  x_panel *p = panel_with_xid(e.event);
+  if (!p || 32 + 4 * size_t(e.length) < sizeof e + 4 * size_t(e.buttons_len)) return kept;
+  if (e.evtype == XI_ButtonRelease) {
+    note(*p, {true, e.detail, xi_pixel(e.event_x), xi_pixel(e.event_y), e.time});
+    return kept;
+  }
+  // The buttons held, one bit each, follow the event's fixed part.
+  const auto *held = reinterpret_cast<const CARD32 *>(&e + 1);
+  for (int i = 0; i < e.buttons_len; ++i) {
+    if (held[i] == 0) continue;
+    note(*p, {false, 0, xi_pixel(e.event_x), xi_pixel(e.event_y), e.time});
+    break;
+  }
+  return kept;
 }
 
 void bind_shift_tab(Display *dpy) {
@@ -97,9 +198,15 @@ void bind_shift_tab(Display *dpy) {
 }
 
 void start(Display *dpy) {
-  x11.display = dpy;
+  x11().display = dpy;
   bind_shift_tab(dpy);
-  for (int type : lock_free_types) x11.decoders[type] = XESetWireToEvent(dpy, type, drop_lock);
+  for (int type : lock_free_types) x11().decoders[type] = XESetWireToEvent(dpy, type, decode_core);
+  // XInput's decoder is there once freeglut has selected XInput 2 events
+  // (it does so for its first window, before any panel is made).
+  int opcode, first_event, first_error;
+  if (XQueryExtension(dpy, "XInputExtension", &opcode, &first_event, &first_error) &&
+      dpy->generic_event_vec[opcode & 0x7f])
+    x11().xi_decoder = XESetWireToEventCookie(dpy, opcode, decode_xi);
 }
 
 }  // namespace
@@ -109,23 +216,24 @@ void platform_panel_created(int window) {
   const GLXDrawable xid = glXGetCurrentDrawable();
   if (!dpy || !xid) {
     // GLUT draws through something other than GLX here (EGL, Wayland).
-    if (!x11.said_no_glx)
+    if (!x11().said_no_glx)
       std::fputs("glui: GLUT gives no GLX display, so in the panel Shift-Tab does not go back, "
-                 "Caps Lock counts as Shift, and a resize moves the panel only later\n",
+                 "Caps Lock counts as Shift, a resize moves the panel only later, and a flick "
+                 "is judged by when the program got to it\n",
                  stderr);
-    x11.said_no_glx = true;
+    x11().said_no_glx = true;
     return;
   }
-  if (!x11.display) start(dpy);
-  if (dpy != x11.display) return;
-  x11.panels.push_back({window, xid});
+  if (!x11().display) start(dpy);
+  if (dpy != x11().display) return;
+  x11().panels.push_back({window, xid, {}});
 }
 
 bool platform_place_now(int window, const glui_core::rect &r) {
-  for (const x_panel &p : x11.panels) {
+  for (const x_panel &p : x11().panels) {
     if (p.window != window) continue;
-    XMoveResizeWindow(x11.display, p.xid, r.x, r.y, unsigned(r.w), unsigned(r.h));
-    XFlush(x11.display);
+    XMoveResizeWindow(x11().display, p.xid, r.x, r.y, unsigned(r.w), unsigned(r.h));
+    XFlush(x11().display);
     return true;
   }
   return false;
@@ -144,6 +252,14 @@ window_size platform_window_size() {
   s.w = int(w);
   s.h = int(h);
   return s;
+}
+
+std::optional<glui_core::window_ms> platform_motion_time(int window, int x, int y) {
+  return take_note(window, {false, 0, x, y, 0});
+}
+
+std::optional<glui_core::window_ms> platform_release_time(int window, int button, int x, int y) {
+  return take_note(window, {true, static_cast<unsigned>(button) + 1, x, y, 0});
 }
 
 }  // namespace glui_glut

@@ -167,6 +167,29 @@ TEST(Panel, IsDrawnOnlyWhenSomethingInItChangesAndOnceForEachChange) {
     ASSERT_TRUE(frames(20));
     EXPECT_EQ(panel.take(), 1) << "drawings of the Tab to " << to;
   }
+
+  // A Ctrl drag straight up and down over the active ball turns it by
+  // nothing: not one drawing, and the rotation as it was. The Tab after it
+  // shows, and is the one drawing counted.
+  const auto tab_shown = [&] {
+    const xharness::Image before = picture();
+    xharness::tap_key(dpy, XK_Tab);
+    return xharness::wait_until(
+        [&] { return xharness::compare(picture(), before, 2).differing_pixels > 0; }, 10.0);
+  };
+  ASSERT_TRUE(tab_shown()) << "the ball should be active again";
+  ASSERT_TRUE(frames(20));
+  panel.take();
+  const std::vector<float> rotation = rotation_of(viewer);
+  {
+    const xharness::Held ctrl(dpy, {XK_Control_L});
+    drag_in_panel(viewer, ball_x, ball_y, {{0, -6}, {0, -12}, {0, -18}, {0, -6}, {0, 6}, {0, 18}, {0, 0}});
+  }
+  ASSERT_TRUE(tab_shown()) << "the zoom control should be active";
+  scene.take();
+  ASSERT_TRUE(frames(20));
+  EXPECT_EQ(panel.take(), 1) << "drawings of a Ctrl drag straight up and down, and a Tab";
+  expect_rotation(rotation_of(viewer), rotation);
 }
 
 struct zoom_case {

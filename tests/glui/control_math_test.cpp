@@ -237,6 +237,41 @@ TEST(RestRule, MoreThanATenthOfASecondStillIsRest) {
         << c.last_move << " -> " << c.release;
 }
 
+// The window system's clock is 32 bits of milliseconds and wraps.
+TEST(WindowClock, TheGapBetweenTwoTimesIsRightAcrossTheWrap) {
+  constexpr window_ms top = 0xffffffffu;  // 2^32 - 1
+  const struct {
+    window_ms from, to;
+    long long gap;
+  } cases[] = {{1000, 1050, 50},      {0, 0, 0},          {top - 29, 20, 50},
+               {top, 0, 1},           {top - 49, 100, 150}, {20, top - 29, -50},
+               {1050, 1000, -50},     {0, 0x7fffffffu, 0x7fffffffLL},
+               {0, 0x80000000u, -0x80000000LL}};
+  for (const auto &c : cases)
+    EXPECT_EQ(elapsed_ms(c.from, c.to), c.gap) << c.from << " -> " << c.to;
+}
+
+// By the window system's times where both events have one, else by GLUT's
+// clock for both (each case's GLUT times say the opposite of its window
+// times, where it has both).
+TEST(RestRule, ByTheWindowSystemsTimesWhereBothHaveOneElseByGlutsClock) {
+  constexpr window_ms wrap = 0xffffffffu - 29;  // 2^32 - 30
+  const struct {
+    const char *what;
+    event_time last_move, release;
+    bool rest;
+  } cases[] = {
+      {"moving, handled late", {10, 5000}, {900, 5050}, false},
+      {"held, handled at once", {10, 5000}, {20, 5400}, true},
+      {"moving across the wrap", {10, wrap}, {900, 20}, false},
+      {"held across the wrap", {10, wrap}, {20, 120}, true},
+      {"window clock went back", {10, 5000}, {900, 4000}, false},
+      {"release without a window time", {10, 5000}, {900}, true},
+      {"motion without a window time", {10}, {20, 5400}, false},
+  };
+  for (const auto &c : cases) EXPECT_EQ(released_at_rest(c.last_move, c.release), c.rest) << c.what;
+}
+
 // ------------------------------------------------------------------ matrix
 
 TEST(ToMatrix, ColumnMajorRotation) {

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <ostream>
 
 #include "core/panel_model.h"
 
@@ -26,7 +27,7 @@ constexpr int zoom_x = 90, zoom_y = 31;  // square at (65, 6)
 constexpr int empty_x = 300, empty_y = 40;
 
 struct viewer_panel {
-  panel p;
+  panel_model p;
   float rotation[16];
   float zoom = 0.0f;
   int ball, translation;
@@ -87,7 +88,7 @@ void expect_pure_rotation(const float *m, float eps) {
 TEST(Creation, BallWritesIdentityTranslationKeepsItsVariable) {
   viewer_panel v;
   expect_live_is(v.rotation, glm::quat(1, 0, 0, 0));
-  panel p;
+  panel_model p;
   float z = 2.5f, nan = NAN;
   const int a = p.add_translation_z("A", 10, &z);
   const int b = p.add_translation_z("B", 10, &nan);
@@ -184,6 +185,85 @@ INSTANTIATE_TEST_SUITE_P(
                       start_case{"at_rest_long", 1.0f, 2000, false},
                       start_case{"spin_off", 0.0f, 10, false},
                       start_case{"any_other_value_is_on", 0.3f, 10, true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The flick's motions and release as the adapter hands them on: GLUT's
+// clock when each was handled and, where the platform gives one, the
+// window system's time of the event. A program that is busy handles them
+// late, all at once; the window system's times tell how the hand moved.
+struct timed_case {
+  const char *name;
+  event_time last_motion, release;
+  bool spins;
+};
+
+void PrintTo(const timed_case &c, std::ostream *os) { *os << c.name; }
+
+class SpinStartTimed : public ::testing::TestWithParam<timed_case> {};
+
+TEST_P(SpinStartTimed, IsJudgedByWhenTheHandMovedWhereTheWindowSystemSays) {
+  const timed_case &c = GetParam();
+  viewer_panel v;
+  v.p.press(mouse_button::left, ball_x, ball_y, none);
+  v.p.motion(ball_x + 10, ball_y, {c.last_motion.handled - 10, c.last_motion.happened});
+  v.p.motion(ball_x + 20, ball_y, c.last_motion);
+  v.p.release(mouse_button::left, c.release);
+  EXPECT_EQ(v.p.has_idle_work(), c.spins);
+}
+
+constexpr window_ms before_wrap = 0xffffffffu - 29;  // 2^32 - 30
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpinStartTimed,
+    ::testing::Values(timed_case{"held_then_handled_late_at_once", {1000, 5000}, {1001, 5400}, false},
+                      timed_case{"moving_then_handled_late", {10, 5000}, {900, 5050}, true},
+                      timed_case{"moving_across_the_wrap", {10, before_wrap}, {900, 20}, true},
+                      timed_case{"held_across_the_wrap", {1000, before_wrap}, {1001, 120}, false},
+                      timed_case{"no_window_time_for_the_release", {10, 5000}, {20}, true},
+                      timed_case{"no_window_time_for_the_motion", {10}, {20, 5400}, true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A motion that turns the ball by nothing: no change, nothing to draw, the
+// variable left alone; and it is no motion to the rest rule.
+struct zero_turn_case {
+  const char *name;
+  modifiers mods;
+  glm::ivec2 turning;  // offset from the ball's centre, window pixels
+  glm::ivec2 step;     // then moves on by this much, five times
+};
+
+void PrintTo(const zero_turn_case &c, std::ostream *os) { *os << c.name; }
+
+class ZeroTurn : public ::testing::TestWithParam<zero_turn_case> {};
+
+TEST_P(ZeroTurn, ChangesNothingAndIsNoMotionToTheRestRule) {
+  const zero_turn_case &c = GetParam();
+  viewer_panel v;
+  v.p.press(mouse_button::left, ball_x, ball_y, c.mods);
+  ASSERT_EQ(v.p.motion(ball_x + c.turning.x, ball_y + c.turning.y, 10).changed, v.ball);
+  const glm::quat turned = v.ball_rotation();
+  for (float &f : v.rotation) f = -7.0f;  // shows any write
+  for (int i = 1; i <= 5; ++i) {
+    const glm::ivec2 at = c.turning + c.step * i;
+    const outcome o = v.p.motion(ball_x + at.x, ball_y + at.y, 10 + 50 * i);
+    EXPECT_EQ(o.changed, -1) << i;
+    EXPECT_FALSE(o.redraw) << i;
+  }
+  EXPECT_TRUE(v.ball_rotation() == turned);
+  for (float f : v.rotation) ASSERT_EQ(f, -7.0f);
+  // Let go 250 ms after the last motion that turned it: at rest.
+  v.p.release(mouse_button::left, 260);
+  EXPECT_FALSE(v.p.has_idle_work());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ZeroTurn,
+    ::testing::Values(zero_turn_case{"ctrl_straight_down", ctrl, {10, 0}, {0, 8}},
+                      zero_turn_case{"ctrl_straight_up", ctrl, {-10, 0}, {0, -8}},
+                      zero_turn_case{"alt_straight_across", alt, {0, -10}, {7, 0}},
+                      // Out past the rim, on along the same radius.
+                      zero_turn_case{"out_past_the_rim", none, {300, 0}, {100, 0}},
+                      zero_turn_case{"out_past_the_rim_aslant", none, {-200, 200}, {-50, 50}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(SpinStart, PressAndReleaseWithoutTravelDoesNotSpin) {
@@ -439,7 +519,7 @@ TEST(Focus, TabCyclesForwardAndShiftTabBack) {
 }
 
 TEST(Focus, TabInAnEmptyPanelStaysOnNone) {
-  panel p;
+  panel_model p;
   EXPECT_FALSE(p.key_press(key::tab, none).redraw);
   EXPECT_FALSE(p.key_press(key::tab, shift).redraw);
   EXPECT_EQ(p.active(), -1);

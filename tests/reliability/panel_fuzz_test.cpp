@@ -22,7 +22,7 @@ namespace {
 using namespace glui_core;
 
 struct viewer_panel {
-  panel p;
+  panel_model p;
   float rotation[16] = {};
   float zoom = 0.0f;
   int ball, translation;
@@ -78,7 +78,7 @@ class event_source {
 TEST(PanelFuzz, RandomEventsKeepTheLiveValuesSoundAndChangeThemOnlyAsAllowed) {
   event_source in(reliability::run_seed());
   viewer_panel v;
-  panel &p = v.p;
+  panel_model &p = v.p;
   const key keys[] = {key::tab, key::space, key::left, key::right, key::up, key::down, key::other};
   const auto start = std::chrono::steady_clock::now();
   long long events = 0;

@@ -18,8 +18,13 @@
 #include <utility>
 #include <vector>
 
+#include "viewer_support/ball_model.h"
+#include "viewer_support/damage_counter.h"
+#include "viewer_support/late_input.h"
 #include "viewer_support/panel_geometry.h"
+#include "viewer_support/panel_input.h"
 #include "viewer_support/scene_model.h"
+#include "viewer_support/spin_meter.h"
 #include "viewer_support/viewer_session.h"
 #include "xharness.h"
 
@@ -87,6 +92,16 @@ struct viewer_window {
   }
 };
 
+// The ball drags ended while each viewer is stopped: 11 pixels right from
+// the ball's centre, handled, then the last one (see late_input.h). One
+// motion while stopped, as Windows folds queued mouse moves into one.
+constexpr int lead = 11, last = 1;
+const glm::dvec3 vertical(0, 1, 0);
+const double last_step = spin_meter::angle_about(
+    glm::dmat3(ball_model::turn_for_drag(lead + last, 0) *
+               glm::inverse(ball_model::turn_for_drag(lead + last - 1, 0))),
+    vertical);
+
 bool same_size_and_close(const xharness::Image &a, const xharness::Image &b, int max_pixels) {
   const xharness::Diff d = xharness::compare(a, b, 2);
   return d.same_size && d.differing_pixels <= max_pixels;
@@ -117,6 +132,85 @@ class WineCheck : public ::testing::Test {
       EXPECT_TRUE(same_picture(seen_wine, seen_native, "wine_check-" + step, max_pixels));
     }
     before_ = seen_native;
+  }
+
+  // The scene's frames drawn by `v`, counted from damage reports, one a
+  // frame: the native viewer draws into its window, and those above the
+  // panel's strip count; Wine draws OpenGL into a subwindow that covers its
+  // window (its window itself gets more reports than frames), and all of
+  // that subwindow's count.
+  std::unique_ptr<damage_counter> scene_frames(const viewer_window &v) const {
+    const xharness::Rect r = v.rect();
+    if (v.w == wine_window_) {
+      for (const xharness::ChildWindow &c : xharness::child_windows(dpy(), v.w))
+        if (c.viewable && c.rect == (xharness::Rect{0, 0, r.w, r.h}))
+          return std::make_unique<damage_counter>(viewer_server().name(), c.window);
+      ADD_FAILURE() << "no subwindow of Wine's covers the Windows viewer's window";
+    }
+    return std::make_unique<damage_counter>(
+        viewer_server().name(), v.w, xharness::Rect{0, 0, r.w, std::max(1, r.h - scene_model::panel_height)});
+  }
+
+  // Whether the scene holds still across frames: the picture at 5 frames
+  // on is the one before them (each as it is, not waited on to settle).
+  bool holds_still(const viewer_window &v) const {
+    const auto frames = scene_frames(v);
+    const auto scene_now = [&] {
+      const xharness::Rect r = v.rect();
+      return xharness::capture(dpy(), v.w, xharness::Rect{0, 0, r.w, r.h - scene_model::panel_height});
+    };
+    const xharness::Image before = scene_now();
+    frames->take();
+    if (frames->count_until(5, 10.0) < 5) return false;
+    return same_size_and_close(scene_now(), before, 0);
+  }
+
+  // A drag ended as `ending` says on both viewers, first the native one and
+  // then the Windows one, each stopped across its end where asked, and
+  // neither let go while moving: once a resize sent after it shows, each
+  // scene holds still and the two are the same picture, the native one at
+  // the rotation the drag gives.
+  void expect_held_drag(const std::string &step, drag_ending ending, int width, int height) {
+    SCOPED_TRACE(step);
+    const glm::dmat4 start = spin_meter::as_dmat4(rotation_of(*native_));
+    const std::vector<float> led = ball_model::as_floats(ball_model::turn_for_drag(lead, 0) * start);
+    const std::vector<float> dragged =
+        ball_model::as_floats(ball_model::turn_for_drag(lead + last, 0) * start);
+    xharness::Image native_led;
+    drag_right(dpy(), native_->process().pid(), native_side().panel_root_x(ball_x),
+               native_side().panel_root_y(ball_y), lead, last,
+               [&] {
+                 if (!rotation_is(*native_, led)) return false;
+                 native_led = native_side().scene();
+                 return true;
+               },
+               ending);
+    drag_right(dpy(), wine_pid(), wine_side().panel_root_x(ball_x), wine_side().panel_root_y(ball_y),
+               lead, last,
+               [&] { return same_size_and_close(wine_side().scene(), native_led, turned_scene_tolerance); },
+               ending);
+    expect_rotation(rotation_near(*native_, dragged), dragged);
+    native_->resize(width, height);
+    xharness::resize(dpy(), wine_window_, width, height);
+    ASSERT_TRUE(xharness::wait_until(
+        [&] {
+          const xharness::Rect r = wine_side().rect();
+          return r.w == width && r.h == height;
+        },
+        10.0));
+    ASSERT_TRUE(holds_still(native_side())) << "the native viewer's ball spins";
+    expect_rotation(rotation_of(*native_), dragged);
+    ASSERT_TRUE(holds_still(wine_side())) << "the Windows viewer's ball spins";
+    expect_same_scene(step, turned_scene_tolerance);
+    EXPECT_TRUE(holds_still(wine_side())) << "the Windows viewer's ball spins";
+  }
+
+  // The process that owns the Windows viewer's window, which Wine's loader
+  // may not be: the one to stop.
+  pid_t wine_pid() const {
+    const pid_t pid = xharness::window_pid(dpy(), wine_window_);
+    EXPECT_GT(pid, 0) << "no process owns the Windows viewer's window";
+    return pid;
   }
 
   viewer_window native_side() const { return {dpy(), native_->window()}; }
@@ -195,6 +289,64 @@ TEST_F(WineCheck, SceneFollowsTheSameInputAsTheNativeViewer) {
       },
       10.0));
   expect_same_scene("resize", turned_scene_tolerance);
+
+  // Ball drags ended while each viewer is stopped (SIGSTOP), so that it
+  // handles the last motion and the release together, late: held still
+  // before the release, the ball stays put, with the stop or without.
+  expect_held_drag("held-still-while-stopped", {0.4, true}, 480, 440);
+  if (HasFatalFailure()) return;
+  expect_held_drag("held-still", {0.4, false}, 500, 450);
+  if (HasFatalFailure()) return;
+
+  // Flicked while stopped, it spins by the drag's last step at every pass:
+  // stopped by a press after a while, the Windows viewer's scene is the
+  // scene turned by a whole number of those steps, as many as the frames
+  // it drew meanwhile. (The native viewer's spin is followed in its
+  // memory.)
+  {
+    SCOPED_TRACE("flick-while-stopped");
+    const glm::dmat4 start = spin_meter::as_dmat4(rotation_of(*native_));
+    const std::vector<float> led = ball_model::as_floats(ball_model::turn_for_drag(lead, 0) * start);
+    const glm::dmat4 dragged = ball_model::turn_for_drag(lead + last, 0) * start;
+    const float zoom = zoom_of(*native_);
+    drag_right(dpy(), native_->process().pid(), native_side().panel_root_x(ball_x),
+               native_side().panel_root_y(ball_y), lead, last, [&] { return rotation_is(*native_, led); },
+               {0.0, true});
+    const spin_meter::run run = spin_meter::follow(*native_, dragged, vertical, last_step, 100, 60.0);
+    EXPECT_TRUE(run.started && spin_meter::one_step_a_pass(run) && run.worst_residual < 1e-4)
+        << "the native viewer's spin: " << run.summary();
+    xharness::click(dpy(), native_side().panel_root_x(ball_x), native_side().panel_root_y(ball_y));
+
+    const xharness::Image wine_before = wine_side().scene();
+    const auto frames = scene_frames(wine_side());
+    drag_right(dpy(), wine_pid(), wine_side().panel_root_x(ball_x), wine_side().panel_root_y(ball_y),
+               lead, last, [&] { return !same_size_and_close(wine_side().scene(), wine_before, 50); },
+               {0.0, true});
+    frames->take();  // from the release on
+    EXPECT_GE(frames->count_until(100, 60.0), 100) << "the Windows viewer stopped drawing";
+    xharness::click(dpy(), wine_side().panel_root_x(ball_x), wine_side().panel_root_y(ball_y));
+    const int drawn = 100 + frames->take();
+    EXPECT_TRUE(xharness::wait_until([&] { return holds_still(wine_side()); }, 10.0))
+        << "a press should stop the spin";
+    const xharness::Image seen = wine_side().scene();
+    const xharness::Rect r = wine_side().rect();
+    // The whole steps it may have turned, nearest the frames first.
+    spin_meter::run counted;
+    counted.frames = drawn;
+    std::optional<long> steps;
+    for (long off = 0; !steps && off <= 3 + drawn / 20; ++off)
+      for (long k : {long(drawn) - off, long(drawn) + off}) {
+        counted.steps = k;
+        if (steps || k < 1 || !spin_meter::one_step_a_pass(counted)) continue;
+        const glm::dmat4 turned = glm::rotate(glm::dmat4(1.0), double(k) * last_step, vertical) * dragged;
+        if (same_size_and_close(seen, reference_scene(r.w, r.h, zoom, ball_model::as_floats(turned)),
+                                turned_scene_tolerance))
+          steps = k;
+      }
+    EXPECT_TRUE(steps.has_value()) << "the Windows viewer's scene is not turned by whole steps, one a pass, over "
+                                   << drawn << " frames";
+    if (!steps) xharness::save_on_failure(seen, "wine_check-flick-while-stopped-seen");
+  }
 
   for (const viewer_window &v : {native_side(), wine_side()}) {
     const xharness::Rect r = v.rect();

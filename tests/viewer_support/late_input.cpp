@@ -1,0 +1,70 @@
+// Input handled late, for the end-to-end tests (see late_input.h).
+#include "late_input.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <fstream>
+#include <string>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+namespace {
+
+// The state letter of /proc/PID/stat ('T' once stopped), or 0.
+char process_state(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(in, line);
+  const size_t name_end = line.rfind(')');
+  return name_end == std::string::npos || name_end + 2 >= line.size() ? 0 : line[name_end + 2];
+}
+
+}  // namespace
+
+// A pid of 0 or less would signal a whole group, or every process.
+bool stop_process(pid_t pid, double timeout_s) {
+  if (pid <= 0) return false;
+  kill(pid, SIGSTOP);
+  return xharness::wait_until([&] { return process_state(pid) == 'T'; }, timeout_s, 0.001);
+}
+
+void continue_process(pid_t pid) {
+  if (pid > 0) kill(pid, SIGCONT);
+}
+
+void drag_right(Display *dpy, pid_t pid, int x, int y, int lead, int last,
+                const std::function<bool()> &lead_shown, drag_ending ending) {
+  constexpr double step_s = 0.005;
+  xharness::move_to(dpy, x, y);
+  xharness::button(dpy, 1, true);
+  for (int i = 1; i <= lead; ++i) {
+    xharness::sleep_s(step_s);
+    xharness::move_to(dpy, x + i, y);
+  }
+  EXPECT_TRUE(xharness::wait_until(lead_shown, 10.0)) << "the drag's first motions did not show";
+  if (ending.stalled) {
+    EXPECT_TRUE(stop_process(pid)) << "the program did not stop";
+  }
+  for (int i = lead + 1; i < lead + last; ++i) {
+    xharness::sleep_s(step_s);
+    xharness::move_to(dpy, x + i, y);
+  }
+  xharness::sleep_s(step_s);
+  if (ending.hold_s > 0) {
+    // Synced, so the server has stamped the motion before the hold begins.
+    xharness::move_to(dpy, x + lead + last, y);
+    xharness::sleep_s(ending.hold_s);
+    xharness::button(dpy, 1, false);
+  } else {
+    // In one request batch: the server stamps both at once.
+    XTestFakeMotionEvent(dpy, -1, x + lead + last, y, CurrentTime);
+    XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
+    XSync(dpy, False);
+  }
+  if (ending.stalled) {
+    xharness::sleep_s(0.05);
+    continue_process(pid);
+  }
+}
