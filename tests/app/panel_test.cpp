@@ -328,9 +328,10 @@ std::vector<float> stopped_rotation(const viewer_session &v) {
 
 TEST(BallSpin, AFlickedBallTurnsByItsLastDragStepAtEveryPassUntilPressed) {
   viewer_session viewer;
+  damage_counter scene(viewer_server().name(), viewer.window(), spin_meter::scene_part(viewer));
   flick_right(viewer);
-  const spin_meter::run run =
-      spin_meter::follow(viewer, ball_model::turn_for_drag(10, 0), vertical, flick_step, 300, 60.0);
+  const spin_meter::run run = spin_meter::follow(viewer, scene, ball_model::turn_for_drag(10, 0),
+                                                 vertical, flick_step, 300, 60.0);
   std::printf("%s\n", run.summary().c_str());
   ASSERT_TRUE(run.started) << "a flicked ball should spin";
   // From the first pass after the release: whole steps from where the drag
@@ -344,13 +345,22 @@ TEST(BallSpin, AFlickedBallTurnsByItsLastDragStepAtEveryPassUntilPressed) {
   EXPECT_LT(run.worst_off_axis, 1e-5) << "turned about another axis";
   EXPECT_LT(run.worst_rotation_error, 1e-5);
 
-  // Until the press, which stops it after whole steps: the last pass before
-  // it turned by the same step.
+  // Until the press, 20 frames or more on, which stops it after whole steps,
+  // one for each pass from the last read on: every frame reported before
+  // the press was sent had its step (a pass steps right after its frame,
+  // before it takes any input), and there are no more steps than frames
+  // until it was seen stopped, but for the last read's pass, whose step may
+  // have come after the read.
+  int before_press = 0;
+  ASSERT_TRUE(xharness::wait_until([&] { return (before_press += scene.take()) >= 20; }, 10.0, 0.002))
+      << "the scene stopped drawing";
   click_panel(viewer, ball_x, ball_y);
   const std::vector<float> stopped = stopped_rotation(viewer);
+  const int until_stopped = before_press + scene.take();
   long steps = 0;
   EXPECT_LT(spin_meter::off_whole_steps(run.last, stopped, vertical, flick_step, &steps), 1e-4);
-  EXPECT_GE(steps, 0);
+  EXPECT_GE(steps, before_press) << "passes before the press left out their step";
+  EXPECT_LE(steps, until_stopped + 1) << "more steps than passes up to the stop";
 }
 
 // Ways of making another control (or none) the active one, and of making

@@ -6,13 +6,21 @@
 // viewer's start-up can be missed) and logs the structure events of the
 // window and its panel, and the damage reports of the window, which say when
 // the scene (rows from the top edge) or the panel (its strip) was drawn.
+// What the panel shows in the scene's first frame at a new size is judged by
+// its pixels: the viewer is stopped as that frame is reported, and the panel
+// then on screen must be its settled picture at that size.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
 
+#include <poll.h>
+
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -77,16 +85,18 @@ class watched_viewer {
     XCloseDisplay(dpy_);
   }
 
-  // Handles events until `done` says so; throws after timeout_s.
+  // Handles events, each as soon as it comes, until `done` says so; throws
+  // after timeout_s.
   template <class Done>
   void run_until(Done done, double timeout_s, const std::string &what) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
     while (!done()) {
       if (std::chrono::steady_clock::now() > end)
         throw std::runtime_error("waited in vain for " + what + "; events:\n" + describe(log_) +
-                                 "viewer output:\n" + app_.output());
+                                 "viewer: " + app_.describe());
       if (!XPending(dpy_)) {
-        xharness::sleep_s(0.002);
+        pollfd p{ConnectionNumber(dpy_), POLLIN, 0};
+        poll(&p, 1, 10);
         continue;
       }
       XEvent ev;
@@ -106,6 +116,23 @@ class watched_viewer {
     XResizeWindow(dpy_, window_, unsigned(w), unsigned(h));
     XSync(dpy_, False);
   }
+
+  // Once the panel has been put at `placed`, stops the viewer (SIGSTOP) as
+  // the scene's next frame is reported, so that the screen keeps what that
+  // frame showed the panel with; stopped() says when, resume() goes on.
+  void stop_at_frame_after(const xharness::Rect &placed) {
+    stop_after_ = placed;
+    armed_ = stopped_ = false;
+  }
+  bool stopped() const { return stopped_; }
+  void resume() {
+    stopped_ = false;
+    app_.send_signal(SIGCONT);
+  }
+  pid_t pid() const { return app_.pid(); }
+  Display *dpy() const { return dpy_; }
+  Window window() const { return window_; }
+  Window panel() const { return panel_; }
 
   size_t count(happened h) const {
     return size_t(std::count_if(log_.begin(), log_.end(), [&](const record &r) { return r.what == h; }));
@@ -150,6 +177,7 @@ class watched_viewer {
       const XConfigureEvent &c = ev.xconfigure;
       panel_geometry_ = {c.x, c.y, c.width, c.height};
       log_.push_back({happened::panel_configured, panel_geometry_});
+      if (stop_after_ && panel_geometry_ == *stop_after_) armed_ = true;
     } else if (ev.type == ConfigureNotify && ev.xconfigure.window == window_ &&
                ev.xconfigure.event == window_) {
       const XConfigureEvent &c = ev.xconfigure;
@@ -162,8 +190,15 @@ class watched_viewer {
       const xharness::Rect area{d.area.x, d.area.y, d.area.width, d.area.height};
       // A frame of the scene covers the window from its top edge; the panel
       // draws in its strip only.
-      if (area.y == 0)
+      if (area.y == 0) {
         log_.push_back({happened::scene_drawn, area});
+        if (armed_) {
+          app_.send_signal(SIGSTOP);
+          armed_ = false;
+          stop_after_.reset();
+          stopped_ = true;
+        }
+      }
       else if (panel_ && area.y >= window_geometry_.h - panel_height)
         log_.push_back({happened::panel_drawn, area});
     }
@@ -177,7 +212,19 @@ class watched_viewer {
   Window window_ = 0, panel_ = 0;
   xharness::Rect window_geometry_, panel_geometry_;
   std::vector<record> log_;
+  std::optional<xharness::Rect> stop_after_;
+  bool armed_ = false, stopped_ = false;
 };
+
+// Whether the process has stopped, as /proc says (a stop takes effect a
+// moment after the signal).
+bool is_stopped(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const size_t name_end = line.rfind(')');
+  return name_end != std::string::npos && name_end + 2 < line.size() && line[name_end + 2] == 'T';
+}
 
 TEST(PanelWindow, IsMappedOnceAtItsPlaceAndDrawnBeforeTheSceneShows) {
   watched_viewer v;
@@ -259,6 +306,54 @@ TEST(PanelWindow, IsWholeBeforeTheSceneIsDrawnAtANewSize) {
       panel_whole = panel_whole || (log[i].what == happened::panel_drawn && log[i].rect == shown);
     EXPECT_TRUE(panel_whole) << "no drawing of the panel's whole area " << to_string(shown)
                              << " between its placing and the scene's next frame:\n" << describe(log);
+  }
+}
+
+// Each resize: the panel in the scene's first frame at the new size is
+// already the panel's own picture at that size. The viewer is stopped as
+// that frame is reported and the panel's strip taken from the screen then;
+// after it goes on, the panel is exposed, and what it draws then is its
+// picture. (The scene's frame after a resize is drawn before GLUT hands the
+// panel its own reshape, so a panel that showed less in that frame is not
+// drawn over before the stop.)
+TEST(PanelWindow, ShowsItsWholePictureInTheScenesFirstFrameAtANewSize) {
+  watched_viewer v;
+  v.start();
+  for (const size_case &s : resizes) {
+    const std::string size = std::to_string(s.w) + "x" + std::to_string(s.h);
+    SCOPED_TRACE(size);
+    const int panel_w = std::max(s.w, panel_geometry::packed_width);
+    const xharness::Rect placed{0, s.h - panel_height, panel_w, panel_height};
+    const xharness::Rect shown{0, s.h - panel_height, std::min(panel_w, s.w), panel_height};
+    v.stop_at_frame_after(placed);
+    v.resize(s.w, s.h);
+    v.run_until([&] { return v.stopped(); }, 10.0, "the scene's first frame at " + size);
+    ASSERT_TRUE(xharness::wait_until([&] { return is_stopped(v.pid()); }, 10.0)) << "the viewer did not stop";
+    XSync(v.dpy(), False);
+    const xharness::Image first = xharness::capture(v.dpy(), v.window(), shown);
+    v.resume();
+
+    // The panel's own picture there: what it draws when exposed (its window
+    // has no background, so the server paints nothing), once the strip holds
+    // still across 5 scene frames.
+    const size_t before = v.log().size();
+    XClearArea(v.dpy(), v.panel(), 0, 0, 0, 0, True);
+    XSync(v.dpy(), False);
+    v.run_until([&] { return v.first(happened::panel_drawn, before) < v.log().size(); }, 10.0,
+                "the panel drawn when exposed");
+    xharness::Image settled = xharness::capture(v.dpy(), v.window(), shown), last;
+    const bool still = xharness::wait_until(
+        [&] {
+          const size_t until = v.count(happened::scene_drawn) + 5;
+          v.run_until([&] { return v.count(happened::scene_drawn) >= until; }, 10.0, "more frames");
+          last = settled;
+          settled = xharness::capture(v.dpy(), v.window(), shown);
+          return xharness::compare(settled, last, 2).differing_pixels == 0;
+        },
+        10.0, 0.0);
+    ASSERT_TRUE(still) << "the panel keeps changing";
+    EXPECT_TRUE(same_picture(first, settled, current_test_name() + "-" + size))
+        << "the panel in the scene's first frame at " << size << " is not its picture there";
   }
 }
 

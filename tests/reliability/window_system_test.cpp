@@ -33,7 +33,7 @@ TEST_P(NoDisplay, FailsAtOnceWithOneClearLineAndANonZeroStatus) {
   const auto status = app.wait_exit(10.0);
   ASSERT_TRUE(status.has_value()) << "still running without a display";
   EXPECT_NE(*status, 0);
-  EXPECT_LT(*status, 128) << "ended by a signal:\n" << app.output();
+  EXPECT_LT(*status, 128) << app.describe();
   EXPECT_EQ(lines(app.output()), 1) << app.output();
   EXPECT_NE(app.output().find("display"), std::string::npos) << app.output();
   std::printf("%s: status %d: %s", c.name, *status, app.output().c_str());
@@ -75,7 +75,8 @@ TEST(CommandLine, OddArgumentsNeverCrashIt) {
   for (const auto &args : cases) {
     std::vector<std::string> argv{viewer_exe()};
     argv.insert(argv.end(), args.begin(), args.end());
-    const std::string what = args.empty() ? "" : args[0].substr(0, 40) + " ...";
+    std::string what = "arguments";
+    for (const std::string &a : args) what += " '" + a.substr(0, 40) + (a.size() > 40 ? "...'" : "'");
     Display *dpy = viewer_server().display();
     xharness::FrameWatch drawn(dpy);
     xharness::Process app(viewer_exe(), argv, viewer_server().name());
@@ -86,9 +87,9 @@ TEST(CommandLine, OddArgumentsNeverCrashIt) {
         10.0);
     if (!w) {
       const auto status = app.wait_exit(10.0);
-      ASSERT_TRUE(status.has_value()) << what << ": no window and no exit";
+      ASSERT_TRUE(status.has_value()) << what << ": no window and no exit: " << app.describe();
       EXPECT_GT(*status, 0) << what;
-      EXPECT_LT(*status, 128) << what << ": ended by a signal\n" << app.output();
+      EXPECT_LT(*status, 128) << what << ": " << app.describe();
       EXPECT_FALSE(app.output().empty()) << what << ": stopped without a word";
       ++refused;
       continue;
@@ -100,8 +101,8 @@ TEST(CommandLine, OddArgumentsNeverCrashIt) {
     xharness::move_to(dpy, r.x + r.w / 2, r.y + 5);
     xharness::tap_key(dpy, XK_Escape);
     const auto status = app.wait_exit(10.0);
-    ASSERT_TRUE(status.has_value()) << what << ": Esc did not end it";
-    EXPECT_EQ(*status, 0) << what << "\n" << app.output();
+    ASSERT_TRUE(status.has_value()) << what << ": Esc did not end it: " << app.describe();
+    EXPECT_EQ(*status, 0) << what << ": " << app.describe();
     ++ran;
   }
   std::printf("command lines tried: %zu, ran: %d, refused by GLUT: %d\n", cases.size(), ran, refused);

@@ -24,7 +24,27 @@ namespace {
 constexpr int window_size = 500;
 const scene_model::viewport panel_free_area = scene_model::free_area(window_size, window_size);
 
-// One X server and one GLUT window for the whole program.
+void set_view(double zoom, const float *rotation = nullptr) {
+  static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  const float *r = rotation ? rotation : identity;
+  for (int i = 0; i < 16; ++i) user_rotation[i] = r[i];
+  user_offset[0] = user_offset[1] = 0;
+  user_offset[2] = float(zoom);
+  glViewport(panel_free_area.x, panel_free_area.y, panel_free_area.w, panel_free_area.h);
+  view_aspect = float(panel_free_area.w) / float(panel_free_area.h);
+}
+
+// A new context's first two frames are not yet the picture that every later
+// frame of a view is: the first lights the markers without the highlight the
+// floor's material leaves (FirstFrame tests that, in a context of its own),
+// and in the second, the first after that change of material, llvmpipe still
+// draws a few pixels of the light marker's rim otherwise. From the third
+// frame on, whatever views came before, a view's pictures agree to the pixel.
+constexpr int unsettled_frames = 2;
+
+// One X server and one GLUT window for the whole program, its context drawn
+// past its first frames before any test runs, so that each test's pictures
+// are the same whichever tests ran before it, or none.
 class GlutWindow : public ::testing::Environment {
  public:
   void SetUp() override {
@@ -41,24 +61,17 @@ class GlutWindow : public ::testing::Environment {
     glutDisplayFunc([] {});
     for (int i = 0; i < 20; ++i) glutMainLoopEvent();
     init_render_state();
+    set_view(0);
+    GLUquadric *q = gluNewQuadric();
+    for (int frame = 0; frame < unsettled_frames; ++frame) draw_scene(q);
+    gluDeleteQuadric(q);
   }
   std::unique_ptr<xharness::Xvfb> server;
 };
 
-void set_view(double zoom, const float *rotation = nullptr) {
-  static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-  const float *r = rotation ? rotation : identity;
-  for (int i = 0; i < 16; ++i) user_rotation[i] = r[i];
-  user_offset[0] = user_offset[1] = 0;
-  user_offset[2] = float(zoom);
-  glViewport(panel_free_area.x, panel_free_area.y, panel_free_area.w, panel_free_area.h);
-  view_aspect = float(panel_free_area.w) / float(panel_free_area.h);
-}
-
-// Draws two frames (the second one shows the highlight that the first frame's
-// material leaves on the markers) and reads the back buffer, top row first.
+// Draws a frame of the view set and reads the back buffer, top row first.
 xharness::Image render(GLUquadric *quadric, void (*floor)() = draw_floor_grid) {
-  for (int frame = 0; frame < 2; ++frame) draw_scene(quadric, floor);
+  draw_scene(quadric, floor);
   return read_back_buffer(window_size, window_size);
 }
 

@@ -41,7 +41,8 @@ int damage_counter::drain() {
     if (ev.type != event_base_ + XDamageNotify) continue;
     const XRectangle &a = reinterpret_cast<const XDamageNotifyEvent &>(ev).area;
     const xharness::Rect r{a.x, a.y, a.width, a.height};
-    if (!within_ || (within_->contains(r.x, r.y) && within_->contains(r.x + r.w - 1, r.y + r.h - 1)))
+    if (!within_ || (r.contains(within_->x, within_->y) &&
+                     r.contains(within_->x + within_->w - 1, within_->y + within_->h - 1)))
       ++n;
   }
   return n;

@@ -13,9 +13,11 @@
 class damage_counter {
  public:
   // Counts the reports of `window`, which include its subwindows' drawing;
-  // with `within` (relative to the window) only those whose rectangle lies
-  // inside it, e.g. the scene's part of the viewer's window, clear of the
-  // panel.
+  // with `within` (relative to the window) only those whose rectangle covers
+  // all of it: the frames of a program that draws that part whole at each
+  // frame, e.g. the scene's part of the viewer's window, clear of the panel.
+  // Nothing smaller counts as a frame there: not the panel's drawing, an
+  // exposure, nor a part of a frame.
   damage_counter(const std::string &display_name, Window window,
                  std::optional<xharness::Rect> within = {});
   ~damage_counter();

@@ -5,8 +5,10 @@
 //   scene-reference WIDTH HEIGHT ZOOM OUT.png [16 floats: rotation, column-major]
 #include "graphics_libs.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "app/callbacks.h"
@@ -53,5 +55,11 @@ int main(int argc, char **argv) {
   GLUquadric *quadric = gluNewQuadric();
   for (int frame = 0; frame < 3; ++frame) draw_scene(quadric);
   gluDeleteQuadric(quadric);
-  return xharness::write_png(read_back_buffer(width, height), out) ? 0 : 1;
+  errno = 0;
+  if (!xharness::write_png(read_back_buffer(width, height), out)) {
+    std::fprintf(stderr, "scene-reference: cannot write %s: %s\n", out.c_str(),
+                 errno ? std::strerror(errno) : "libpng failed");
+    return 1;
+  }
+  return 0;
 }

@@ -4,17 +4,18 @@
 //
 // How "per pass" is observed: the viewer turns a spinning ball once in each
 // idle pass and draws the scene once in each pass, so the scene's frames,
-// counted from the server's damage reports, count the passes. The matrix is
-// read from the process whenever a frame has been reported, but reads can
-// miss passes, so two reads in a row lie k steps apart for some whole k >= 0.
-// A spin of constant rate by `step` radians about a fixed axis therefore
-// shows as: every turn between reads is about that axis and a whole multiple
-// of the step (so no pass turned by anything else), and those multiples add
-// up to the frames counted over the same span (so every pass turned once,
-// none stopped or doubled). The reads and the frame reports cannot be lined
-// up exactly (a pass may have turned the ball and not yet been reported), so
-// the sum may be a frame or two off at either end of the span; a spin that
-// slows, grows, skips or stops is off by far more over hundreds of passes.
+// counted from the server's damage reports that cover the scene's part of
+// the window (each frame draws it whole), count the passes. The matrix is
+// read between frames: a read during which a frame was reported is taken
+// again, so the frames reported before a read are the passes it saw, but
+// that the last of them may not have taken its step yet (a pass draws,
+// then steps). Reads can miss passes, so two reads in a row lie k steps
+// apart for some whole k >= 0. A spin of constant rate by `step` radians
+// about a fixed axis therefore shows as: every turn between reads is about
+// that axis and a whole multiple of the step (so no pass turned by anything
+// else), and those multiples add up to the frames counted over the same
+// span, give or take the one pass at either end whose step may not have
+// been read yet (so every pass turned once, none stopped or doubled).
 #ifndef TESTS_VIEWER_SUPPORT_SPIN_METER_H
 #define TESTS_VIEWER_SUPPORT_SPIN_METER_H
 
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -97,17 +99,22 @@ inline std::vector<float> read_rotation(const viewer_session &v) {
   return r;
 }
 
+// The scene's part of the window, clear of the panel: what a frame draws.
+inline xharness::Rect scene_part(const viewer_session &v) {
+  const xharness::Rect r = v.rect();
+  return {0, 0, r.w, std::max(1, r.h - scene_model::panel_height)};
+}
+
 // Follows a spin that should turn by `step` radians about the unit `axis`
 // (screen axes) at every pass, starting from `at_release`, the matrix the
 // drag left: waits for it to start, then reads until `frames` scene frames
-// have been reported or timeout_s has passed.
-inline run follow(const viewer_session &v, const glm::dmat4 &at_release, glm::dvec3 axis,
-                  double step, int frames, double timeout_s) {
+// have been reported or timeout_s has passed. `scene` counts the frames
+// (a damage_counter over scene_part()); once this returns, what it takes
+// next are the frames since the last read.
+inline run follow(const viewer_session &v, damage_counter &scene, const glm::dmat4 &at_release,
+                  glm::dvec3 axis, double step, int frames, double timeout_s) {
   run out;
   const glm::dmat3 base_inverse = glm::transpose(glm::dmat3(at_release));
-  const xharness::Rect r = v.rect();
-  damage_counter scene(viewer_server().name(), v.window(),
-                       xharness::Rect{0, 0, r.w, std::max(1, r.h - scene_model::panel_height)});
   double angle = 0;  // since at_release, unwrapped
   const auto take = [&](double *raw) {
     const std::vector<float> m = read_rotation(v);
@@ -118,6 +125,20 @@ inline run follow(const viewer_session &v, const glm::dmat4 &at_release, glm::dv
     out.last = m;
     ++out.reads;
   };
+  // A read between frames, taken again while frames are reported during
+  // it; returns the frames reported before it, since the last call.
+  const auto read_between_frames = [&](double *raw) {
+    int reported = scene.take();
+    xharness::wait_until(
+        [&] {
+          take(raw);
+          const int during = scene.take();
+          reported += during;
+          return during == 0;
+        },
+        10.0, 0.0);
+    return reported;
+  };
   // Started once it has turned on by half a step or more.
   double raw = 0;
   out.started = xharness::wait_until(
@@ -126,19 +147,19 @@ inline run follow(const viewer_session &v, const glm::dmat4 &at_release, glm::dv
         return raw >= step / 2;
       },
       10.0, 0.002);
-  scene.take();
   if (!out.started) return out;
+  // The span begins at this read: the frames before it are not counted.
+  read_between_frames(&raw);
   angle = raw;
   out.first_steps = int(std::lround(angle / step));
   out.first_residual = std::abs(angle - out.first_steps * step);
 
   xharness::wait_until(
       [&] {
-        const int drawn = scene.take();
-        if (drawn == 0) return false;
+        int more = scene.take();
+        if (more == 0) return false;
         double now = 0;
-        take(&now);
-        const int more = drawn + scene.take();
+        more += read_between_frames(&now);
         out.frames += more;
         // The turn since the last read, taken round the circle the way the
         // frames counted meanwhile say.
@@ -155,16 +176,14 @@ inline run follow(const viewer_session &v, const glm::dmat4 &at_release, glm::dv
   return out;
 }
 
-// Whether the steps seen add up to one a pass over the frames counted. Two
-// or three at either end of the span may fall outside it. Besides, a loaded
-// machine was once seen to report a dozen more frames than the ball took
-// steps over 300, though the viewer draws once a pass and steps once a pass;
-// so up to one step in twenty may be missing, but never a step more than a
-// pass. A spin that slows, stops or grows is off by far more, and a step
-// that shrinks or grows shows in every turn between reads as well.
+// Whether the steps seen add up to one a pass over the frames counted. At
+// either end of the span the last pass reported may not have taken its step
+// when the matrix was read, so the two may differ by one; two are allowed.
+// A pass that skips its step or takes another is a step off, and any share
+// of such passes over hundreds is many.
 inline bool one_step_a_pass(const run &r) {
-  constexpr long ends = 3;
-  return r.steps <= r.frames + ends && r.steps >= r.frames - ends - r.frames / 20;
+  constexpr long ends = 2;
+  return std::abs(r.steps - r.frames) <= ends;
 }
 
 // The turn from matrix `from` to matrix `to` about `axis` in whole steps

@@ -42,7 +42,7 @@ viewer_session::viewer_session(const std::string &argv0, const std::vector<std::
            }(),
            viewer_server().name()) {
   window_ = xharness::find_window_by_pid(dpy(), app_.pid(), 20.0);
-  if (!window_) throw std::runtime_error("the viewer opened no window:\n" + app_.output());
+  if (!window_) throw std::runtime_error("the viewer opened no window: " + app_.describe());
   if (!xharness::wait_until([&] { return docked(); }, 10.0))
     throw std::runtime_error("the viewer's panel is not docked: window " + to_string(rect()) +
                              ", panel " + to_string(panel_rect()));
@@ -123,8 +123,7 @@ xharness::Image reference_scene(int width, int height, float zoom,
   for (float f : rotation) argv.push_back(exact(f));
   xharness::Process ref(exe, argv, reference_server().name());
   const auto status = ref.wait_exit(30.0);
-  if (!status || *status != 0)
-    throw std::runtime_error("scene-reference failed:\n" + ref.output());
+  if (!status || *status != 0) throw std::runtime_error("scene-reference failed: " + ref.describe());
   xharness::Image img;
   try {
     img = xharness::read_png(out);

@@ -312,7 +312,10 @@ TEST_F(WineCheck, SceneFollowsTheSameInputAsTheNativeViewer) {
     drag_right(dpy(), native_->process().pid(), native_side().panel_root_x(ball_x),
                native_side().panel_root_y(ball_y), lead, last, [&] { return rotation_is(*native_, led); },
                {0.0, true});
-    const spin_meter::run run = spin_meter::follow(*native_, dragged, vertical, last_step, 100, 60.0);
+    damage_counter native_frames(viewer_server().name(), native_->window(),
+                                 spin_meter::scene_part(*native_));
+    const spin_meter::run run =
+        spin_meter::follow(*native_, native_frames, dragged, vertical, last_step, 100, 60.0);
     EXPECT_TRUE(run.started && spin_meter::one_step_a_pass(run) && run.worst_residual < 1e-4)
         << "the native viewer's spin: " << run.summary();
     xharness::click(dpy(), native_side().panel_root_x(ball_x), native_side().panel_root_y(ball_y));

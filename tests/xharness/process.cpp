@@ -1,11 +1,13 @@
 // Child processes under test: spawning with a chosen argv and environment,
-// capturing their output, waiting for and killing them. Also the small
-// timing helpers the rest of the harness uses.
+// capturing their output, waiting for and killing them, and saying what
+// became of them. Also the small timing helpers the rest of the harness uses.
 #include "xharness.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -105,6 +107,7 @@ Process::Process(const std::string &exe, const std::vector<std::string> &argv,
     }
 
     pid_t parent = getpid();
+    started_ = clock::now();
     pid_ = fork();
     if (pid_ < 0) {
         int err = errno;
@@ -168,6 +171,7 @@ bool Process::reap(bool block)
     while (r < 0 && errno == EINTR);
     if (r != pid_)
         return false;
+    wait_status_ = status;
     status_ = decode_status(status);
     return true;
 }
@@ -192,6 +196,37 @@ void Process::send_signal(int sig)
 {
     if (!status_)
         kill(pid_, sig);
+}
+
+std::string Process::describe(int tail_lines)
+{
+    std::string what;
+    char text[96];
+    if (!reap(false)) {
+        const double s = std::chrono::duration<double>(clock::now() - started_).count();
+        std::snprintf(text, sizeof text, "still running %.1f s after it started", s);
+        what = text;
+    } else if (WIFSIGNALED(wait_status_)) {
+        const int sig = WTERMSIG(wait_status_);
+        what = "killed by signal " + std::to_string(sig) + " (" + strsignal(sig) + ")";
+        if (WCOREDUMP(wait_status_))
+            what += ", core dumped";
+    } else {
+        what = "exited with status " + std::to_string(*status_);
+    }
+
+    const std::string out = output();
+    if (out.empty())
+        return what + "; it wrote nothing";
+    // Where its last tail_lines lines begin (a final newline ends the last).
+    size_t begin = out.size() - (out.back() == '\n' ? 1 : 0);
+    for (int lines = 0; lines < std::max(1, tail_lines); ++lines) {
+        const size_t newline = begin == 0 ? std::string::npos : out.rfind('\n', begin - 1);
+        if (newline == std::string::npos)
+            return what + "; its output:\n" + out;
+        begin = newline;
+    }
+    return what + "; the end of its output:\n" + out.substr(begin + 1);
 }
 
 std::string Process::output() const

@@ -12,6 +12,7 @@
 #include <X11/keysym.h>  // XK_* names only
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -80,6 +81,11 @@ public:
     std::optional<int> wait_exit(double timeout_s);
     void send_signal(int sig);
     std::string output() const;  // everything captured so far
+    // What has become of the child, for a failure message: "still running
+    // 30.0 s after it started", "killed by signal 11 (Segmentation fault)"
+    // or "exited with status 1", then the last `tail_lines` lines of its
+    // output, or that it wrote nothing.
+    std::string describe(int tail_lines = 20);
 
 private:
     bool reap(bool block);
@@ -87,6 +93,8 @@ private:
     pid_t pid_ = -1;
     int output_fd_ = -1;
     std::optional<int> status_;
+    int wait_status_ = 0;  // as waitpid gave it, once status_ is set
+    std::chrono::steady_clock::time_point started_;
 };
 
 // The path of a program a test drives: the environment variable `variable`

@@ -210,6 +210,34 @@ TEST(Process, WithoutDisplayFailsAndSaysWhy)
     EXPECT_THROW(Process("/nonexistent/program", {"x"}, std::nullopt), std::runtime_error);
 }
 
+// What a failure message says of a child: how it ended, or that it has
+// not, and the end of what it wrote.
+TEST(Process, DescribesHowItEndedAndTheEndOfItsOutput)
+{
+    const auto sh = [](const std::string &script) {
+        return std::make_unique<Process>("/bin/sh", std::vector<std::string>{"sh", "-c", script},
+                                         std::nullopt);
+    };
+    auto p = sh("for i in 1 2 3 4 5; do echo line $i; done; exit 4");
+    ASSERT_EQ(p->wait_exit(10), std::optional<int>(4));
+    EXPECT_EQ(p->describe(2), "exited with status 4; the end of its output:\nline 4\nline 5\n");
+    EXPECT_EQ(p->describe(5), "exited with status 4; its output:\nline 1\nline 2\nline 3\nline 4\nline 5\n");
+
+    // The same number from wait_exit, told apart.
+    p = sh("exit 139");
+    ASSERT_EQ(p->wait_exit(10), std::optional<int>(139));
+    EXPECT_EQ(p->describe(), "exited with status 139; it wrote nothing");
+    p = sh("kill -SEGV $$");
+    ASSERT_EQ(p->wait_exit(10), std::optional<int>(128 + SIGSEGV));
+    EXPECT_EQ(p->describe().rfind("killed by signal 11 (Segmentation fault)", 0), 0u) << p->describe();
+
+    p = sh("echo started; exec sleep 30");
+    ASSERT_TRUE(wait_until([&] { return p->output() == "started\n"; }, 10));
+    const std::string running = p->describe();
+    EXPECT_EQ(running.rfind("still running ", 0), 0u) << running;
+    EXPECT_NE(running.find(" s after it started; its output:\nstarted\n"), std::string::npos) << running;
+}
+
 TEST(Images, RoundTripThroughPngAndCompareWithTolerance)
 {
     Image a(40, 30);
