@@ -53,8 +53,12 @@ pass_readiness() {
   echo ready
 }
 
+# Minutes and seconds since run_passes began.
+clock() { printf '%d:%02d' $(((SECONDS - passes_began) / 60)) $(((SECONDS - passes_began) % 60)); }
+
 run_passes() {
   local name pid status changed
+  passes_began=$SECONDS
   declare -A name_of_pid running=([build]=0 [tests]=0 [light]=0)
   while :; do
     changed=1
@@ -75,12 +79,12 @@ run_passes() {
             name_of_pid[$!]=$name
             running[$kind]=$((running[$kind] + 1))
             pass_state[$name]=running
-            echo "passes: $name started (log: $pass_logs/$name.log)"
+            echo "passes: $(clock) $name started (log: $pass_logs/$name.log)"
             ;;
           blocked)
             pass_state[$name]="not run"
             changed=1
-            echo "passes: $name not run: it needs ${pass_needs[$name]}"
+            echo "passes: $(clock) $name not run: it needs ${pass_needs[$name]}"
             ;;
         esac
       done
@@ -93,7 +97,7 @@ run_passes() {
     running[${pass_kind[$name]}]=$((running[${pass_kind[$name]}] - 1))
     pass_secs[$name]=$((SECONDS - pass_started[$name]))
     if [ $status -eq 0 ]; then pass_state[$name]=passed; else pass_state[$name]=failed; fi
-    echo "passes: $name ${pass_state[$name]} (${pass_secs[$name]} s)"
+    echo "passes: $(clock) $name ${pass_state[$name]} (${pass_secs[$name]} s)"
   done
   pass_report
 }
@@ -115,7 +119,8 @@ cpu_seconds() {
 pass_report() {
   local name failed=0
   echo
-  echo "passes: seconds each took, side by side, and its processor seconds (logs in $pass_logs/):"
+  echo "passes: all ended after $(clock); the seconds each took, side by side, and its processor"
+  echo "seconds (logs in $pass_logs/):"
   for name in "${pass_names[@]}"; do
     printf '  %-24s %-8s %5s %6s\n' "$name" "${pass_state[$name]}" "${pass_secs[$name]:--}" \
       "$(cpu_seconds "$pass_logs/$name.times")"
