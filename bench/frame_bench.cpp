@@ -348,7 +348,7 @@ run_result run_variant(const std::string &display, const std::string &name, doub
     args.push_back("--frames");
     args.push_back(std::to_string(frames[0]) + "," + std::to_string(frames[1]));
   }
-  xharness::Process child(exe, args, display, env);
+  xharness::child_process child(exe, args, display, env);
   const auto status = child.wait_exit(seconds + 600);
   const run_result r = parse_output(child.output());
   if (!status || *status != 0 || r.fields.empty())
@@ -362,17 +362,17 @@ run_result run_variant(const std::string &display, const std::string &name, doub
 // black-and-white root pattern never counts).
 double viewer_startup_ms(Display *dpy, const std::string &display) {
   const double t0 = now_s();
-  xharness::Process app(VIEWER_EXE, {VIEWER_EXE}, display);
+  xharness::child_process app(VIEWER_EXE, {VIEWER_EXE}, display);
   const Window w = xharness::find_window_by_pid(dpy, app.pid(), 20.0);
   if (!w) throw std::runtime_error("scene-viewer opened no window:\n" + app.output());
-  const auto scene_pixel = [](xharness::Rgb c) {
+  const auto scene_pixel = [](xharness::rgb c) {
     const int lo = std::min({c.r, c.g, c.b}), hi = std::max({c.r, c.g, c.b});
     return hi > 24 && lo < 232;
   };
   const bool shown = xharness::wait_until(
       [&] {
-        const xharness::Image img = xharness::capture(dpy, w);
-        const xharness::Rect scene{0, 0, img.width, std::max(0, img.height - panel_strip)};
+        const xharness::image img = xharness::capture(dpy, w);
+        const xharness::rect scene{0, 0, img.width, std::max(0, img.height - panel_strip)};
         return xharness::count_pixels(img, scene_pixel, scene) > 1000;
       },
       20.0, 0.002);
@@ -418,7 +418,7 @@ const char *describe(const std::string &name) {
 }
 
 int run_parent(const options &opt) {
-  std::optional<xharness::Xvfb> server;
+  std::optional<xharness::xvfb> server;
   std::string display;
   Display *dpy = nullptr;
   if (opt.use_display) {
@@ -465,7 +465,7 @@ int run_parent(const options &opt) {
   // --- the report
   std::printf("\nframe-bench: %dx%d window on %s, llvmpipe; %d round(s) x %zu variants x %g s, "
               "interleaved, each run a fresh process\n",
-              window_size, window_size, opt.use_display ? display.c_str() : "a private Xvfb",
+              window_size, window_size, opt.use_display ? display.c_str() : "a private xvfb",
               opt.rounds, opt.variants.size(), opt.seconds);
   std::printf("a frame's cost: wall time from the end of the previous frame to the end of this "
               "one (glFinish after each swap)\n");

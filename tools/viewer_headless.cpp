@@ -32,9 +32,9 @@ bool parse_size(const std::string &text, int &w, int &h) {
 // The window has a viewable subwindow along its whole bottom edge: the
 // panel, docked.
 bool panel_docked(Display *dpy, Window w) {
-  const xharness::Rect r = xharness::window_rect(dpy, w);
-  for (const xharness::ChildWindow &c : xharness::child_windows(dpy, w))
-    if (c.viewable && c.rect.x == 0 && c.rect.y + c.rect.h == r.h && c.rect.w >= r.w) return true;
+  const xharness::rect r = xharness::window_rect(dpy, w);
+  for (const xharness::child_window &c : xharness::child_windows(dpy, w))
+    if (c.viewable && c.area.x == 0 && c.area.y + c.area.h == r.h && c.area.w >= r.w) return true;
   return false;
 }
 
@@ -53,12 +53,12 @@ int main(int argc, char **argv) {
     return usage(argv[0]);
   const std::string viewer = args[0], out = args[1];
   try {
-    xharness::Xvfb server;
+    xharness::xvfb server;
     Display *dpy = server.display();
-    xharness::FrameWatch since_start(dpy);
+    xharness::frame_watch since_start(dpy);
     std::vector<std::string> viewer_argv{viewer};
     viewer_argv.insert(viewer_argv.end(), viewer_args.begin(), viewer_args.end());
-    xharness::Process app(viewer, viewer_argv, server.name());
+    xharness::child_process app(viewer, viewer_argv, server.name());
     Window w = 0;
     xharness::wait_until(
         [&] { return (w = xharness::find_window_by_pid(dpy, app.pid(), 0.0)) != 0 || !app.running(); },
@@ -71,14 +71,14 @@ int main(int argc, char **argv) {
       std::fprintf(stderr, "viewer-headless: the viewer's panel did not dock\n%s", app.output().c_str());
       return 1;
     }
-    xharness::Image shot = xharness::capture_settled(dpy, w, since_start, {}, 20.0);
-    const xharness::Rect opened = xharness::window_rect(dpy, w);
+    xharness::image shot = xharness::capture_settled(dpy, w, since_start, {}, 20.0);
+    const xharness::rect opened = xharness::window_rect(dpy, w);
     if (width && (width != opened.w || height != opened.h)) {
-      xharness::FrameWatch since_resize(dpy);
+      xharness::frame_watch since_resize(dpy);
       xharness::resize(dpy, w, width, height);
       const bool sized = xharness::wait_until(
           [&] {
-            const xharness::Rect r = xharness::window_rect(dpy, w);
+            const xharness::rect r = xharness::window_rect(dpy, w);
             return r.w == width && r.h == height && panel_docked(dpy, w);
           },
           20.0);
@@ -97,11 +97,11 @@ int main(int argc, char **argv) {
     // Esc in the scene ends the viewer; when the panel covers the whole
     // window there is no scene to type it in, and the window is closed
     // instead, as a window manager would.
-    const xharness::Rect r = xharness::window_rect(dpy, w);
+    const xharness::rect r = xharness::window_rect(dpy, w);
     const int x = std::min(r.w / 2, DisplayWidth(dpy, DefaultScreen(dpy)) - 1 - r.x);
     bool scene_shows = true;
-    for (const xharness::ChildWindow &c : xharness::child_windows(dpy, w))
-      if (c.viewable && c.rect.contains(x, 0)) scene_shows = false;
+    for (const xharness::child_window &c : xharness::child_windows(dpy, w))
+      if (c.viewable && c.area.contains(x, 0)) scene_shows = false;
     if (scene_shows) {
       xharness::move_to(dpy, r.x + x, r.y);
       xharness::tap_key(dpy, XK_Escape);

@@ -93,20 +93,20 @@ TEST_P(LockKeys, LeaveTabArrowsAndZoomDragsAsTheyAre) {
   const locked lock(dpy, GetParam().keys);
   ASSERT_TRUE(lock.on());
   xharness::move_to(dpy, viewer.panel_root_x(empty_x), viewer.panel_root_y(empty_y));
-  const xharness::Image before = viewer.picture();
+  const xharness::image before = viewer.picture();
 
   bool focus_checked = false;
   for (const key_step &s : key_script) {
     SCOPED_TRACE(s.what);
-    xharness::FrameWatch typed = viewer.watch();
+    xharness::frame_watch typed = viewer.watch();
     xharness::tap_key(dpy, s.key, s.shift ? std::vector<KeySym>{XK_Shift_L} : std::vector<KeySym>{});
     const std::vector<float> turn = ball_model::as_floats(ball_model::turn_for_drag(s.ball_dx, 0));
     expect_rotation(rotation_near(viewer, turn), turn);
     EXPECT_NEAR(zoom_near(viewer, s.zoom, zoom_tolerance(s.zoom)), s.zoom, zoom_tolerance(s.zoom));
     if (!focus_checked && s.key == XK_Tab) {
       // The first control made active shows it under the controls.
-      const xharness::Image focused = viewer.picture(typed);
-      const xharness::Rect labels{0, 500 - height + ball_label.y, packed_width - 1,
+      const xharness::image focused = viewer.picture(typed);
+      const xharness::rect labels{0, 500 - height + ball_label.y, packed_width - 1,
                                   height - ball_label.y};
       EXPECT_GT(xharness::compare(xharness::crop(focused, labels), xharness::crop(before, labels), 2)
                     .differing_pixels,
@@ -123,7 +123,7 @@ TEST_P(LockKeys, LeaveTabArrowsAndZoomDragsAsTheyAre) {
   } drags[] = {{{}, 12.8f}, {{XK_Shift_L}, 92.8f}};
   for (const drag_step &d : drags) {
     {
-      const xharness::Held held(dpy, d.modifiers);
+      const xharness::held held(dpy, d.modifiers);
       drag_in_panel(viewer, zoom_x, zoom_y, straight(0, -40, 8));
     }
     EXPECT_NEAR(zoom_near(viewer, d.zoom, zoom_tolerance(d.zoom)), d.zoom, zoom_tolerance(d.zoom))

@@ -48,17 +48,17 @@ bool stops_spinning(const viewer_session &v) {
 
 TEST(Panel, DockedAlongTheBottomWithBothControlsAndNoSeparator) {
   viewer_session viewer;
-  EXPECT_EQ(viewer.panel_rect(), (xharness::Rect{0, 500 - height, 500, height}));
-  const xharness::Image panel = xharness::crop(viewer.picture(), {0, 500 - height, 500, height});
-  const xharness::Rgb background = panel.at(empty_x, empty_y);
+  EXPECT_EQ(viewer.panel_rect(), (xharness::rect{0, 500 - height, 500, height}));
+  const xharness::image panel = xharness::crop(viewer.picture(), {0, 500 - height, 500, height});
+  const xharness::rgb background = panel.at(empty_x, empty_y);
   EXPECT_GT(background.r, 150) << "light grey expected, got " << xharness::to_string(background);
-  const xharness::PixelTest differs = [&](xharness::Rgb c) { return c != background; };
-  const xharness::PixelTest dark = [](xharness::Rgb c) { return std::max({c.r, c.g, c.b}) < 90; };
-  const auto rect = [](box b) { return xharness::Rect{b.x, b.y, b.w, b.h}; };
+  const xharness::pixel_test differs = [&](xharness::rgb c) { return c != background; };
+  const xharness::pixel_test dark = [](xharness::rgb c) { return std::max({c.r, c.g, c.b}) < 90; };
+  const auto rect = [](box b) { return xharness::rect{b.x, b.y, b.w, b.h}; };
   struct area {
     const char *what;
     box where;
-    const xharness::PixelTest &test;
+    const xharness::pixel_test &test;
     int min_pixels;
   } drawn[] = {
       {"ball", ball_square, differs, 1000},
@@ -71,7 +71,7 @@ TEST(Panel, DockedAlongTheBottomWithBothControlsAndNoSeparator) {
   // Between the columns and right of the last control: only background.
   EXPECT_EQ(xharness::count_pixels(panel, differs, rect(column_gap)), 0);
   EXPECT_EQ(xharness::count_pixels(panel, differs,
-                                    xharness::Rect{packed_width + 1, 0, 500 - packed_width - 1, height}),
+                                    xharness::rect{packed_width + 1, 0, 500 - packed_width - 1, height}),
             0);
   if (::testing::Test::HasFailure()) xharness::save_on_failure(panel, current_test_name());
 }
@@ -82,14 +82,14 @@ TEST(Panel, DockedAlongTheBottomWithBothControlsAndNoSeparator) {
 TEST(Panel, TheBallsPictureStaysInItsSquareTurnsWithTheBallAndHoldsStillAtRest) {
   viewer_session viewer;
   Display *dpy = viewer.dpy();
-  const xharness::Rect square{ball_square.x, ball_square.y, ball_square.w, ball_square.h};
-  const xharness::PixelTest coloured = [](xharness::Rgb c) {
+  const xharness::rect square{ball_square.x, ball_square.y, ball_square.w, ball_square.h};
+  const xharness::pixel_test coloured = [](xharness::rgb c) {
     return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) > 60;
   };
   const auto panel_picture = [&] { return xharness::capture(dpy, viewer.panel()); };
   // The panel once it holds across 5 scene frames.
   const auto settled = [&] {
-    xharness::Image now = panel_picture(), last;
+    xharness::image now = panel_picture(), last;
     const bool still = xharness::wait_until(
         [&] {
           last = now;
@@ -101,23 +101,23 @@ TEST(Panel, TheBallsPictureStaysInItsSquareTurnsWithTheBallAndHoldsStillAtRest) 
     EXPECT_TRUE(still) << "the panel keeps changing";
     return now;
   };
-  const auto check_place = [&](const xharness::Image &p, const char *when) {
+  const auto check_place = [&](const xharness::image &p, const char *when) {
     const int inside = xharness::count_pixels(p, coloured, square);
     EXPECT_GE(inside, 300) << when;
     EXPECT_EQ(xharness::count_pixels(p, coloured), inside) << "ball drawn outside its square " << when;
     if (::testing::Test::HasFailure()) xharness::save_on_failure(p, current_test_name());
   };
-  const xharness::Image start = settled();
+  const xharness::image start = settled();
   check_place(start, "at the start");
 
   // Turned by a drag, the picture turns with it, and holds still at rest.
   const std::vector<float> turned = ball_model::as_floats(ball_model::turn_for_drag(40, 0));
   drag_in_panel(viewer, ball_x, ball_y, straight(40, 0, 8), [&] { return rotation_is(viewer, turned); },
                 true);
-  const xharness::Image after = settled();
+  const xharness::image after = settled();
   check_place(after, "turned");
   // (Only the square: the press also made the ball the active control.)
-  const auto ball = [&](const xharness::Image &p) { return xharness::crop(p, square); };
+  const auto ball = [&](const xharness::image &p) { return xharness::crop(p, square); };
   EXPECT_GT(xharness::compare(ball(after), ball(start), 2).differing_pixels, 200)
       << "the ball's picture did not turn";
   ASSERT_TRUE(viewer.wait_frames(20));
@@ -138,7 +138,7 @@ TEST(Panel, IsDrawnOnlyWhenSomethingInItChangesAndOnceForEachChange) {
   viewer_session viewer;
   Display *dpy = viewer.dpy();
   damage_counter panel(viewer_server().name(), viewer.panel());
-  damage_counter scene(viewer_server().name(), viewer.window(), xharness::Rect{0, 0, 500, 500 - height});
+  damage_counter scene(viewer_server().name(), viewer.window(), xharness::rect{0, 0, 500, 500 - height});
   const auto frames = [&](int n) {
     int seen = 0;
     return xharness::wait_until([&] { return (seen += scene.take()) >= n; }, 30.0, 0.002);
@@ -158,7 +158,7 @@ TEST(Panel, IsDrawnOnlyWhenSomethingInItChangesAndOnceForEachChange) {
   // Each Tab changes the active control, which shows: one drawing each,
   // counted until the change shows and 20 more scene frames on.
   for (const char *to : {"the ball", "the zoom control", "none"}) {
-    const xharness::Image before = picture();
+    const xharness::image before = picture();
     xharness::tap_key(dpy, XK_Tab);
     ASSERT_TRUE(xharness::wait_until(
         [&] { return xharness::compare(picture(), before, 2).differing_pixels > 0; }, 10.0))
@@ -172,7 +172,7 @@ TEST(Panel, IsDrawnOnlyWhenSomethingInItChangesAndOnceForEachChange) {
   // nothing: not one drawing, and the rotation as it was. The Tab after it
   // shows, and is the one drawing counted.
   const auto tab_shown = [&] {
-    const xharness::Image before = picture();
+    const xharness::image before = picture();
     xharness::tap_key(dpy, XK_Tab);
     return xharness::wait_until(
         [&] { return xharness::compare(picture(), before, 2).differing_pixels > 0; }, 10.0);
@@ -182,7 +182,7 @@ TEST(Panel, IsDrawnOnlyWhenSomethingInItChangesAndOnceForEachChange) {
   panel.take();
   const std::vector<float> rotation = rotation_of(viewer);
   {
-    const xharness::Held ctrl(dpy, {XK_Control_L});
+    const xharness::held ctrl(dpy, {XK_Control_L});
     drag_in_panel(viewer, ball_x, ball_y, {{0, -6}, {0, -12}, {0, -18}, {0, -6}, {0, 6}, {0, 18}, {0, 0}});
   }
   ASSERT_TRUE(tab_shown()) << "the zoom control should be active";
@@ -209,14 +209,14 @@ TEST_P(ZoomDrag, MovesTheSceneAlongTheViewAxisByTheTravel) {
   Display *dpy = viewer.dpy();
   const float tolerance = 1e-5f * std::max(1.0f, std::abs(c.expected));
   {
-    const xharness::Held held(dpy, c.modifiers);
+    const xharness::held held(dpy, c.modifiers);
     drag_in_panel(viewer, zoom_x, zoom_y, straight(7, -c.travel_up, 10),
                   [&] { return zoom_is(viewer, c.expected, tolerance); });
   }
 
   EXPECT_NEAR(zoom_near(viewer, c.expected, tolerance), c.expected, tolerance);
   expect_rotation(rotation_of(viewer), identity);
-  const xharness::Image expected = reference_scene(500, 500, c.expected);
+  const xharness::image expected = reference_scene(500, 500, c.expected);
   ASSERT_GT(xharness::compare(expected, reference_scene(500, 500, 0), 2).differing_pixels, 100)
       << "this travel should show in the picture";
   EXPECT_TRUE(same_picture(viewer.scene_area(), expected, current_test_name()));
@@ -243,22 +243,22 @@ TEST(ZoomDragAfterThePress, KeepsThePresssModifiersAndAnArrowNudge) {
   to(0);
   {
     // Shift held at the press, let go before the motion: still 100 times.
-    std::optional<xharness::Held> shift(std::in_place, dpy, std::vector<KeySym>{XK_Shift_L});
-    const xharness::Held pressed(dpy, {}, {1});
+    std::optional<xharness::held> shift(std::in_place, dpy, std::vector<KeySym>{XK_Shift_L});
+    const xharness::held pressed(dpy, {}, {1});
     shift.reset();
     to(2);
     expect_zoom(4.0f, "Shift let go after the press");
   }
   {
     // Shift pressed after the press: still 1 time.
-    const xharness::Held pressed(dpy, {}, {1});
-    const xharness::Held shift(dpy, {XK_Shift_L});
+    const xharness::held pressed(dpy, {}, {1});
+    const xharness::held shift(dpy, {XK_Shift_L});
     to(12);
     expect_zoom(4.2f, "Shift pressed after the press");
   }
   {
     // An arrow during the drag: the next motion keeps its step.
-    const xharness::Held pressed(dpy, {}, {1});
+    const xharness::held pressed(dpy, {}, {1});
     to(22);
     expect_zoom(4.4f, "dragged up 10");
     xharness::tap_key(dpy, XK_Up);
@@ -285,17 +285,17 @@ TEST_P(BallDrag, TurnsTheSceneAboutItsOriginAboutAScreenAxis) {
   Display *dpy = viewer.dpy();
   const std::vector<float> expected = ball_model::as_floats(ball_model::turn_for_drag(c.turn_dx, c.turn_dy));
   {
-    const xharness::Held held(dpy, c.modifiers);
+    const xharness::held held(dpy, c.modifiers);
     drag_in_panel(viewer, ball_x, ball_y, straight(c.dx, -c.dy, 8),
                   [&] { return rotation_is(viewer, expected); }, true);
   }
 
   expect_rotation(rotation_near(viewer, expected), expected);
-  const xharness::Image seen = viewer.scene_area();
+  const xharness::image seen = viewer.scene_area();
   EXPECT_TRUE(same_picture(seen, reference_scene(500, 500, 0, expected), current_test_name(),
                            turned_scene_tolerance));
   // The origin sphere stays where it was, at the viewport's centre.
-  const xharness::Rgb centre = seen.at(250, 209);
+  const xharness::rgb centre = seen.at(250, 209);
   EXPECT_GT(std::min({centre.r, centre.g, centre.b}), 150) << xharness::to_string(centre);
 }
 
@@ -379,14 +379,14 @@ TEST_P(BallSpinLeft, StopsAndStaysStoppedWhenTheBallIsActiveAgain) {
   viewer_session viewer;
   Display *dpy = viewer.dpy();
   const auto panel_picture = [&] { return xharness::capture(dpy, viewer.panel()); };
-  const auto shown = [&](const xharness::Image &before) {
+  const auto shown = [&](const xharness::image &before) {
     return xharness::wait_until(
         [&] { return xharness::compare(panel_picture(), before, 2).differing_pixels > 0; }, 10.0);
   };
   flick_right(viewer);
   ASSERT_TRUE(spinning(viewer));
 
-  xharness::Image before = panel_picture();
+  xharness::image before = panel_picture();
   c.leave(viewer);
   ASSERT_TRUE(shown(before)) << "the active control should change";
   const std::vector<float> stopped = stopped_rotation(viewer);

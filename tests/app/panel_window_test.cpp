@@ -50,7 +50,7 @@ const char *name(happened h) {
 
 struct record {
   happened what;
-  xharness::Rect rect;  // the panel's or window's geometry; what was drawn
+  xharness::rect rect;  // the panel's or window's geometry; what was drawn
 };
 
 // One line per record; a run of like records is one line with its count.
@@ -120,7 +120,7 @@ class watched_viewer {
   // Once the panel has been put at `placed`, stops the viewer (SIGSTOP) as
   // the scene's next frame is reported, so that the screen keeps what that
   // frame showed the panel with; stopped() says when, resume() goes on.
-  void stop_at_frame_after(const xharness::Rect &placed) {
+  void stop_at_frame_after(const xharness::rect &placed) {
     stop_after_ = placed;
     armed_ = stopped_ = false;
   }
@@ -143,13 +143,13 @@ class watched_viewer {
       if (log_[i].what == h) return i;
     return log_.size();
   }
-  size_t first(happened h, const xharness::Rect &r) const {
+  size_t first(happened h, const xharness::rect &r) const {
     for (size_t i = 0; i < log_.size(); ++i)
       if (log_[i].what == h && log_[i].rect == r) return i;
     return log_.size();
   }
   const std::vector<record> &log() const { return log_; }
-  const xharness::Rect &window_rect() const { return window_geometry_; }
+  const xharness::rect &window_rect() const { return window_geometry_; }
 
  private:
   void handle(const XEvent &ev) {
@@ -187,7 +187,7 @@ class watched_viewer {
       log_.push_back({happened::panel_mapped, {}});
     } else if (ev.type == damage_base_ + XDamageNotify) {
       const auto &d = reinterpret_cast<const XDamageNotifyEvent &>(ev);
-      const xharness::Rect area{d.area.x, d.area.y, d.area.width, d.area.height};
+      const xharness::rect area{d.area.x, d.area.y, d.area.width, d.area.height};
       // A frame of the scene covers the window from its top edge; the panel
       // draws in its strip only.
       if (area.y == 0) {
@@ -204,15 +204,15 @@ class watched_viewer {
     }
   }
 
-  xharness::Xvfb server_;
-  xharness::Process app_;
+  xharness::xvfb server_;
+  xharness::child_process app_;
   Display *dpy_ = nullptr;
   int damage_base_ = 0;
   Damage damage_ = 0;
   Window window_ = 0, panel_ = 0;
-  xharness::Rect window_geometry_, panel_geometry_;
+  xharness::rect window_geometry_, panel_geometry_;
   std::vector<record> log_;
-  std::optional<xharness::Rect> stop_after_;
+  std::optional<xharness::rect> stop_after_;
   bool armed_ = false, stopped_ = false;
 };
 
@@ -234,7 +234,7 @@ TEST(PanelWindow, IsMappedOnceAtItsPlaceAndDrawnBeforeTheSceneShows) {
   const size_t mapped = v.first(happened::panel_mapped);
   ASSERT_LT(created, log.size()) << describe(log);
   ASSERT_LT(mapped, log.size()) << describe(log);
-  EXPECT_EQ(log[created].rect, (xharness::Rect{0, 500 - panel_height, 500, panel_height}))
+  EXPECT_EQ(log[created].rect, (xharness::rect{0, 500 - panel_height, 500, panel_height}))
       << describe(log);
   EXPECT_EQ(v.count(happened::panel_mapped), 1u) << describe(log);
   EXPECT_EQ(v.first(happened::panel_configured), log.size())
@@ -257,7 +257,7 @@ TEST(PanelWindow, FollowsAResizeWithinOneSceneFrame) {
   v.start();
   for (const size_case &s : resizes) {
     SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
-    const xharness::Rect expected{0, s.h - panel_height, std::max(s.w, panel_geometry::packed_width), panel_height};
+    const xharness::rect expected{0, s.h - panel_height, std::max(s.w, panel_geometry::packed_width), panel_height};
     v.resize(s.w, s.h);
     v.run_until(
         [&] {
@@ -288,9 +288,9 @@ TEST(PanelWindow, IsWholeBeforeTheSceneIsDrawnAtANewSize) {
   for (const size_case &s : resizes) {
     SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
     const int panel_w = std::max(s.w, panel_geometry::packed_width);
-    const xharness::Rect placed{0, s.h - panel_height, panel_w, panel_height};
+    const xharness::rect placed{0, s.h - panel_height, panel_w, panel_height};
     // What of the panel shows: the parent clips it to the window.
-    const xharness::Rect shown{0, s.h - panel_height, std::min(panel_w, s.w), panel_height};
+    const xharness::rect shown{0, s.h - panel_height, std::min(panel_w, s.w), panel_height};
     v.resize(s.w, s.h);
     v.run_until(
         [&] {
@@ -323,14 +323,14 @@ TEST(PanelWindow, ShowsItsWholePictureInTheScenesFirstFrameAtANewSize) {
     const std::string size = std::to_string(s.w) + "x" + std::to_string(s.h);
     SCOPED_TRACE(size);
     const int panel_w = std::max(s.w, panel_geometry::packed_width);
-    const xharness::Rect placed{0, s.h - panel_height, panel_w, panel_height};
-    const xharness::Rect shown{0, s.h - panel_height, std::min(panel_w, s.w), panel_height};
+    const xharness::rect placed{0, s.h - panel_height, panel_w, panel_height};
+    const xharness::rect shown{0, s.h - panel_height, std::min(panel_w, s.w), panel_height};
     v.stop_at_frame_after(placed);
     v.resize(s.w, s.h);
     v.run_until([&] { return v.stopped(); }, 10.0, "the scene's first frame at " + size);
     ASSERT_TRUE(xharness::wait_until([&] { return is_stopped(v.pid()); }, 10.0)) << "the viewer did not stop";
     XSync(v.dpy(), False);
-    const xharness::Image first = xharness::capture(v.dpy(), v.window(), shown);
+    const xharness::image first = xharness::capture(v.dpy(), v.window(), shown);
     v.resume();
 
     // The panel's own picture there: what it draws when exposed (its window
@@ -341,7 +341,7 @@ TEST(PanelWindow, ShowsItsWholePictureInTheScenesFirstFrameAtANewSize) {
     XSync(v.dpy(), False);
     v.run_until([&] { return v.first(happened::panel_drawn, before) < v.log().size(); }, 10.0,
                 "the panel drawn when exposed");
-    xharness::Image settled = xharness::capture(v.dpy(), v.window(), shown), last;
+    xharness::image settled = xharness::capture(v.dpy(), v.window(), shown), last;
     const bool still = xharness::wait_until(
         [&] {
           const size_t until = v.count(happened::scene_drawn) + 5;

@@ -19,7 +19,7 @@ TEST(Window, OpensAt200x200Sized500x500AndTitledWithItsPathAsPassed) {
                                   std::string("viewer with spaces")}) {
     viewer_session viewer(argv0);
     EXPECT_EQ(xharness::window_title(viewer.dpy(), viewer.window()), argv0);
-    EXPECT_EQ(viewer.rect(), (xharness::Rect{200, 200, 500, 500}));
+    EXPECT_EQ(viewer.rect(), (xharness::rect{200, 200, 500, 500}));
   }
 }
 
@@ -116,7 +116,7 @@ TEST_P(Resize, SceneFillsTheFreeAreaAndComesBackAfterwards) {
   // Docked along the new bottom edge, as wide as the window (or its two
   // controls, if wider), as high as before.
   EXPECT_EQ(viewer.panel_rect(),
-            (xharness::Rect{0, c.height - panel_geometry::height,
+            (xharness::rect{0, c.height - panel_geometry::height,
                             std::max(c.width, panel_geometry::packed_width), panel_geometry::height}));
   // The free area's shape, or the last one while it has no height.
   const float aspect = viewer.memory().value("view_aspect");

@@ -29,41 +29,41 @@ std::string panel_program() { return xharness::program_path("PANEL_PROGRAM", PAN
 // The program's panel opens along its bottom edge, is drawn, and drives the
 // program: a 20 px zoom drag up (0.1 a pixel) turns its blue magenta. The
 // program's window goes to `window`, if given.
-void expect_a_working_panel(xharness::Xvfb &server, xharness::Process &app, const std::string &name,
+void expect_a_working_panel(xharness::xvfb &server, xharness::child_process &app, const std::string &name,
                             Window *window = nullptr) {
   Display *dpy = server.display();
   const Window w = xharness::find_window_by_pid(dpy, app.pid(), 20.0);
   ASSERT_NE(w, 0u) << app.output();
   if (window) *window = w;
 
-  xharness::ChildWindow panel{};
+  xharness::child_window panel{};
   ASSERT_TRUE(xharness::wait_until(
       [&] {
-        for (const xharness::ChildWindow &c : xharness::child_windows(dpy, w))
+        for (const xharness::child_window &c : xharness::child_windows(dpy, w))
           if (c.viewable) return panel = c, true;
         return false;
       },
       10.0))
       << "no panel window opened:\n" << app.output();
-  EXPECT_EQ(panel.rect, (xharness::Rect{0, 120, 300, 80}));
+  EXPECT_EQ(panel.area, (xharness::rect{0, 120, 300, 80}));
 
   // Panel grey at a spot with no control, the program's blue above it.
-  const xharness::PixelTest panel_grey = xharness::near_colour({204, 204, 204}, 2);
-  const xharness::PixelTest blue = xharness::near_colour({0, 0, 255}, 2);
+  const xharness::pixel_test panel_grey = xharness::near_colour({204, 204, 204}, 2);
+  const xharness::pixel_test blue = xharness::near_colour({0, 0, 255}, 2);
   const bool drawn = xharness::wait_until(
       [&] {
-        const xharness::Image img = xharness::capture(dpy, w);
+        const xharness::image img = xharness::capture(dpy, w);
         return panel_grey(img.at(250, 160)) && blue(img.at(150, 50));
       },
       10.0);
   if (!drawn) xharness::save_on_failure(xharness::capture(dpy, w), "panel-opens-" + name);
   ASSERT_TRUE(drawn);
 
-  const xharness::Rect at = xharness::window_rect(dpy, w);
-  const int x = at.x + panel.rect.x + panel_geometry::zoom_x;
-  const int y = at.y + panel.rect.y + panel_geometry::zoom_y;
+  const xharness::rect at = xharness::window_rect(dpy, w);
+  const int x = at.x + panel.area.x + panel_geometry::zoom_x;
+  const int y = at.y + panel.area.y + panel_geometry::zoom_y;
   xharness::drag(dpy, x, y, x, y - 20);
-  const xharness::PixelTest magenta = xharness::near_colour({255, 0, 255}, 2);
+  const xharness::pixel_test magenta = xharness::near_colour({255, 0, 255}, 2);
   const bool zoomed = xharness::wait_until(
       [&] { return magenta(xharness::capture(dpy, w).at(150, 50)); }, 10.0);
   if (!zoomed) xharness::save_on_failure(xharness::capture(dpy, w), "panel-zoom-" + name);
@@ -73,8 +73,8 @@ void expect_a_working_panel(xharness::Xvfb &server, xharness::Process &app, cons
 class PanelOpens : public testing::TestWithParam<const char *> {};
 
 TEST_P(PanelOpens, DrawnAndWorkingWithoutTheToolkitsReshape) {
-  xharness::Xvfb server;
-  xharness::Process app(panel_program(), {panel_program(), GetParam()}, server.name());
+  xharness::xvfb server;
+  xharness::child_process app(panel_program(), {panel_program(), GetParam()}, server.name());
   expect_a_working_panel(server, app, GetParam());
 }
 
@@ -82,7 +82,7 @@ TEST_P(PanelOpens, DrawnAndWorkingWithoutTheToolkitsReshape) {
 // order the server drew it (root coordinates).
 class screen_drawings {
  public:
-  explicit screen_drawings(const xharness::Xvfb &server) {
+  explicit screen_drawings(const xharness::xvfb &server) {
     dpy_ = XOpenDisplay(server.name().c_str());
     if (!dpy_) throw std::runtime_error("cannot open " + server.name());
     int error_base = 0;
@@ -96,7 +96,7 @@ class screen_drawings {
     XCloseDisplay(dpy_);
   }
   // Takes in what has been drawn up to now.
-  const std::vector<xharness::Rect> &drawn() {
+  const std::vector<xharness::rect> &drawn() {
     XSync(dpy_, False);
     while (XPending(dpy_)) {
       XEvent ev;
@@ -112,10 +112,10 @@ class screen_drawings {
   Display *dpy_ = nullptr;
   int damage_base_ = 0;
   Damage damage_ = 0;
-  std::vector<xharness::Rect> drawn_;
+  std::vector<xharness::rect> drawn_;
 };
 
-bool inside(const xharness::Rect &a, const xharness::Rect &b) {
+bool inside(const xharness::rect &a, const xharness::rect &b) {
   return a.w > 0 && a.h > 0 && b.contains(a.x, a.y) && b.contains(a.x + a.w - 1, a.y + a.h - 1);
 }
 
@@ -123,23 +123,23 @@ bool inside(const xharness::Rect &a, const xharness::Rect &b) {
 // first draws: the server's first drawing in the program's own part of the
 // window comes after a drawing of the panel's whole strip.
 TEST_P(PanelOpens, WholeBeforeTheProgramsFirstFrame) {
-  xharness::Xvfb server;
+  xharness::xvfb server;
   screen_drawings screen(server);
-  xharness::Process app(panel_program(), {panel_program(), GetParam()}, server.name());
+  xharness::child_process app(panel_program(), {panel_program(), GetParam()}, server.name());
   Display *dpy = server.display();
   const Window w = xharness::find_window_by_pid(dpy, app.pid(), 20.0);
   ASSERT_NE(w, 0u) << app.output();
-  const xharness::Rect at = xharness::window_rect(dpy, w);
-  const xharness::Rect scene{at.x, at.y, at.w, at.h - 80}, strip{at.x, at.y + at.h - 80, at.w, 80};
+  const xharness::rect at = xharness::window_rect(dpy, w);
+  const xharness::rect scene{at.x, at.y, at.w, at.h - 80}, strip{at.x, at.y + at.h - 80, at.w, 80};
   size_t first_frame = 0;
   const auto framed = [&] {
-    const std::vector<xharness::Rect> &d = screen.drawn();
+    const std::vector<xharness::rect> &d = screen.drawn();
     for (first_frame = 0; first_frame < d.size(); ++first_frame)
       if (inside(d[first_frame], scene)) return true;
     return false;
   };
   ASSERT_TRUE(xharness::wait_until(framed, 10.0)) << "the program never drew";
-  const std::vector<xharness::Rect> &d = screen.drawn();
+  const std::vector<xharness::rect> &d = screen.drawn();
   std::string order;
   bool panel_first = false;
   for (size_t i = 0; i <= first_frame; ++i) {
@@ -155,8 +155,8 @@ TEST_P(PanelOpens, WholeBeforeTheProgramsFirstFrame) {
 TEST(PanelWithoutGlx, SaysOnceWhatWillNotWorkAndStillWorks) {
   std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
   asan += (asan.empty() ? "" : ":") + std::string("verify_asan_link_order=0");
-  xharness::Xvfb server;
-  xharness::Process app(panel_program(), {panel_program(), "toolkit"}, server.name(),
+  xharness::xvfb server;
+  xharness::child_process app(panel_program(), {panel_program(), "toolkit"}, server.name(),
                         {{"LD_PRELOAD", xharness::program_path("NO_GLX_DISPLAY", NO_GLX_DISPLAY)}, {"ASAN_OPTIONS", asan}});
   expect_a_working_panel(server, app, "no-glx");
   const std::string out = app.output();
@@ -169,12 +169,12 @@ TEST(PanelWithoutGlx, SaysOnceWhatWillNotWorkAndStillWorks) {
 
 // The panel the program's window holds, once it is at `want` (relative to
 // the window); the last place seen otherwise.
-xharness::Rect panel_at(Display *dpy, Window w, const xharness::Rect &want) {
-  xharness::Rect seen{};
+xharness::rect panel_at(Display *dpy, Window w, const xharness::rect &want) {
+  xharness::rect seen{};
   xharness::wait_until(
       [&] {
-        for (const xharness::ChildWindow &c : xharness::child_windows(dpy, w))
-          if (c.viewable) seen = c.rect;
+        for (const xharness::child_window &c : xharness::child_windows(dpy, w))
+          if (c.viewable) seen = c.area;
         return seen == want;
       },
       10.0);
@@ -185,8 +185,8 @@ xharness::Rect panel_at(Display *dpy, Window w, const xharness::Rect &want) {
 // back along the bottom edge, as wide as the window (or as its controls),
 // at each new size.
 TEST(ForwardedReshape, PutsThePanelAlongTheBottomEdgeAtEachNewSize) {
-  xharness::Xvfb server;
-  xharness::Process app(panel_program(), {panel_program(), "reshape"}, server.name());
+  xharness::xvfb server;
+  xharness::child_process app(panel_program(), {panel_program(), "reshape"}, server.name());
   Window w = 0;
   ASSERT_NO_FATAL_FAILURE(expect_a_working_panel(server, app, "reshape", &w));
   Display *dpy = server.display();
@@ -195,7 +195,7 @@ TEST(ForwardedReshape, PutsThePanelAlongTheBottomEdgeAtEachNewSize) {
   } sizes[] = {{400, 300}, {90, 150}, {300, 200}};
   for (const auto &s : sizes) {
     xharness::resize(dpy, w, s.w, s.h);
-    const xharness::Rect want{0, s.h - 80, std::max(s.w, panel_geometry::packed_width), 80};
+    const xharness::rect want{0, s.h - 80, std::max(s.w, panel_geometry::packed_width), 80};
     EXPECT_EQ(panel_at(dpy, w, want), want) << "at " << s.w << "x" << s.h;
   }
 }
@@ -205,12 +205,12 @@ TEST(ForwardedReshape, PutsThePanelAlongTheBottomEdgeAtEachNewSize) {
 // the ball spins, and each step redraws the program, whose green follows
 // the turn. Without the spin, its colour would hold still after the drag.
 TEST(NullIdleFunction, AFlickedBallStillSpinsAndRedrawsTheProgram) {
-  xharness::Xvfb server;
-  xharness::Process app(panel_program(), {panel_program(), "null"}, server.name());
+  xharness::xvfb server;
+  xharness::child_process app(panel_program(), {panel_program(), "null"}, server.name());
   Window w = 0;
   ASSERT_NO_FATAL_FAILURE(expect_a_working_panel(server, app, "null", &w));
   Display *dpy = server.display();
-  const xharness::Rect at = xharness::window_rect(dpy, w);
+  const xharness::rect at = xharness::window_rect(dpy, w);
   const int x = at.x + panel_geometry::ball_x, y = at.y + 120 + panel_geometry::ball_y;
   xharness::drag(dpy, x - 15, y, x + 15, y, 6);  // let go while moving
   std::vector<int> greens;

@@ -21,7 +21,7 @@ TEST(CleanExit, EscAfterAFewSecondsOfUseEndsWithStatusZero) {
   const auto panel_y = [&](int y) { return viewer.panel_root_y(y); };
 
   // Frames are counted in the scene's part of the window, clear of the panel.
-  damage_counter scene(viewer_server().name(), viewer.window(), xharness::Rect{0, 0, 500, 500 - height});
+  damage_counter scene(viewer_server().name(), viewer.window(), xharness::rect{0, 0, 500, 500 - height});
   const auto frames = [&](int n) {
     int seen = 0;
     return xharness::wait_until([&] { return (seen += scene.take()) >= n; }, 60.0, 0.002);

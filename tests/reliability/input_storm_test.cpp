@@ -251,10 +251,10 @@ TEST(InputStorm, LeavesTheViewerAliveSoundAndResponsive) {
     zoom = zoom_drag(viewer, memory, std::clamp(int(std::lround(-zoom / 2.0f)), -350, 350),
                      {XK_Shift_L});
   ASSERT_LE(std::fabs(zoom), 1.0f);
-  const xharness::Image before = viewer.scene_area();
+  const xharness::image before = viewer.scene_area();
   const float moved = zoom_drag(viewer, memory, 40);
   EXPECT_NEAR(moved - zoom, 40 * 0.02f, 1e-4f);
-  const xharness::Image after = viewer.scene_area();
+  const xharness::image after = viewer.scene_area();
   EXPECT_GT(xharness::compare(before, after, 2).differing_pixels, 100)
       << "the zoom drag did not move the scene";
 

@@ -57,7 +57,7 @@ TEST(ResizeStorm, PanelStaysDockedAndTheProjectionFollowsTheFreeArea) {
   for (size_t i = 0; i < sizes.size(); ++i) {
     const size2 s = sizes[i];
     if (s.h > panel_h) aspect = float(double(s.w) / double(s.h - panel_h));
-    const xharness::Rect panel{0, s.h - panel_h, std::max(s.w, panel_content_w), panel_h};
+    const xharness::rect panel{0, s.h - panel_h, std::max(s.w, panel_content_w), panel_h};
     xharness::resize(viewer.dpy(), viewer.window(), s.w, s.h);
     float seen = NAN;
     const bool settled = xharness::wait_until(

@@ -29,7 +29,7 @@ TEST_P(NoDisplay, FailsAtOnceWithOneClearLineAndANonZeroStatus) {
   const display_case c = GetParam();
   std::vector<std::string> argv{viewer_exe()};
   argv.insert(argv.end(), c.args.begin(), c.args.end());
-  xharness::Process app(viewer_exe(), argv, c.display);
+  xharness::child_process app(viewer_exe(), argv, c.display);
   const auto status = app.wait_exit(10.0);
   ASSERT_TRUE(status.has_value()) << "still running without a display";
   EXPECT_NE(*status, 0);
@@ -78,8 +78,8 @@ TEST(CommandLine, OddArgumentsNeverCrashIt) {
     std::string what = "arguments";
     for (const std::string &a : args) what += " '" + a.substr(0, 40) + (a.size() > 40 ? "...'" : "'");
     Display *dpy = viewer_server().display();
-    xharness::FrameWatch drawn(dpy);
-    xharness::Process app(viewer_exe(), argv, viewer_server().name());
+    xharness::frame_watch drawn(dpy);
+    xharness::child_process app(viewer_exe(), argv, viewer_server().name());
     // Either a window shows up or the program ends, whichever comes first.
     Window w = 0;
     xharness::wait_until(
@@ -97,7 +97,7 @@ TEST(CommandLine, OddArgumentsNeverCrashIt) {
     // A window found is not yet one that takes keys: Esc goes once it has
     // been drawn, so that the program is in its main loop.
     ASSERT_TRUE(drawn.wait_drawn(w, 10.0)) << what << ": the window was never drawn";
-    const xharness::Rect r = xharness::window_rect(dpy, w);
+    const xharness::rect r = xharness::window_rect(dpy, w);
     xharness::move_to(dpy, r.x + r.w / 2, r.y + 5);
     xharness::tap_key(dpy, XK_Escape);
     const auto status = app.wait_exit(10.0);

@@ -48,7 +48,7 @@ constexpr int unsettled_frames = 2;
 class GlutWindow : public ::testing::Environment {
  public:
   void SetUp() override {
-    server = std::make_unique<xharness::Xvfb>();
+    server = std::make_unique<xharness::xvfb>();
     setenv("DISPLAY", server->name().c_str(), 1);
     int argc = 1;
     char name[] = "scene_gl_test";
@@ -66,18 +66,18 @@ class GlutWindow : public ::testing::Environment {
     for (int frame = 0; frame < unsettled_frames; ++frame) draw_scene(q);
     gluDeleteQuadric(q);
   }
-  std::unique_ptr<xharness::Xvfb> server;
+  std::unique_ptr<xharness::xvfb> server;
 };
 
 // Draws a frame of the view set and reads the back buffer, top row first.
-xharness::Image render(GLUquadric *quadric, void (*floor)() = draw_floor_grid) {
+xharness::image render(GLUquadric *quadric, void (*floor)() = draw_floor_grid) {
   draw_scene(quadric, floor);
   return read_back_buffer(window_size, window_size);
 }
 
-xharness::Image render_with_quadric(void (*floor)() = draw_floor_grid) {
+xharness::image render_with_quadric(void (*floor)() = draw_floor_grid) {
   GLUquadric *q = gluNewQuadric();
-  xharness::Image img = render(q, floor);
+  xharness::image img = render(q, floor);
   gluDeleteQuadric(q);
   return img;
 }
@@ -90,11 +90,11 @@ glm::ivec2 where(glm::dvec3 scene_point, double zoom = 0) {
       window_size);
 }
 
-bool grey(xharness::Rgb c, int tolerance = 3) {
+bool grey(xharness::rgb c, int tolerance = 3) {
   return std::abs(c.r - c.g) <= tolerance && std::abs(c.g - c.b) <= tolerance;
 }
 
-int brightness(xharness::Rgb c) { return std::max({c.r, c.g, c.b}); }
+int brightness(xharness::rgb c) { return std::max({c.r, c.g, c.b}); }
 
 struct view_case {
   double aspect;
@@ -155,19 +155,19 @@ class DefaultView : public ::testing::Test {
     if (HasFailure())
       xharness::save_on_failure(img, ::testing::UnitTest::GetInstance()->current_test_info()->name());
   }
-  xharness::Rgb at(glm::ivec2 p) const { return img.at(p.x, p.y); }
-  xharness::Image img;
+  xharness::rgb at(glm::ivec2 p) const { return img.at(p.x, p.y); }
+  xharness::image img;
 };
 
 TEST_F(DefaultView, BlackBackgroundAroundTheScene) {
   for (glm::ivec2 p : {glm::ivec2{2, 2}, {497, 2}, {2, 300}, {497, 497}})
-    EXPECT_EQ(at(p), (xharness::Rgb{0, 0, 0})) << p.x << "," << p.y;
+    EXPECT_EQ(at(p), (xharness::rgb{0, 0, 0})) << p.x << "," << p.y;
 }
 
 TEST_F(DefaultView, WhiteOriginSphereAtTheViewportCentre) {
   const glm::ivec2 centre = where({0, 0, 0});
   EXPECT_EQ(centre, glm::ivec2(250, window_size - 1 - (80 + 210)));
-  const xharness::Rgb c = at(centre);
+  const xharness::rgb c = at(centre);
   EXPECT_TRUE(grey(c)) << xharness::to_string(c);
   EXPECT_GT(brightness(c), 200) << xharness::to_string(c);
 }
@@ -182,7 +182,7 @@ TEST_F(DefaultView, AxisConesInTheirColoursPointingAsTheCameraTurnsThem) {
     int best = 0;
     for (int dy = -2; dy <= 2; ++dy)
       for (int dx = -2; dx <= 2; ++dx) {
-        const xharness::Rgb c = img.at(p.x + dx, p.y + dy);
+        const xharness::rgb c = img.at(p.x + dx, p.y + dy);
         const int ch[3] = {c.r, c.g, c.b};
         const int others = std::max(ch[(a.channel + 1) % 3], ch[(a.channel + 2) % 3]);
         best = std::max(best, ch[a.channel] - others);
@@ -201,7 +201,7 @@ TEST_F(DefaultView, AxisConesInTheirColoursPointingAsTheCameraTurnsThem) {
 }
 
 TEST_F(DefaultView, GreyGridWithTheLightsHighlightNearIt) {
-  const xharness::Rgb far_corner = at(where({5.5, 0, 9.5}));
+  const xharness::rgb far_corner = at(where({5.5, 0, 9.5}));
   EXPECT_TRUE(grey(far_corner)) << xharness::to_string(far_corner);
   EXPECT_GT(brightness(far_corner), 20);
   // Brightest grey pixel within reach of the point under the light.
@@ -209,7 +209,7 @@ TEST_F(DefaultView, GreyGridWithTheLightsHighlightNearIt) {
   int peak = 0;
   for (int dy = -40; dy <= 40; ++dy)
     for (int dx = -40; dx <= 40; ++dx) {
-      const xharness::Rgb c = img.at(under.x + dx, under.y + dy);
+      const xharness::rgb c = img.at(under.x + dx, under.y + dy);
       if (grey(c, 2)) peak = std::max(peak, brightness(c));
     }
   // Above what ambient and diffuse alone can give (0.14 + 0.56 of 255).
@@ -218,7 +218,7 @@ TEST_F(DefaultView, GreyGridWithTheLightsHighlightNearIt) {
 }
 
 TEST_F(DefaultView, YellowLightMarkerLitFromInside) {
-  const xharness::Rgb c = at(where({3, 1, 2.5}));
+  const xharness::rgb c = at(where({3, 1, 2.5}));
   EXPECT_GT(c.r, 240) << xharness::to_string(c);
   EXPECT_GT(c.g, 240) << xharness::to_string(c);
   EXPECT_LT(c.b, 60) << xharness::to_string(c);
@@ -231,7 +231,7 @@ TEST_F(DefaultView, SlabFacesTurnedFromTheLightShowOnlyItsAmbientGrey) {
   const glm::dvec3 right[] = {{6, -2.8, 0.5}, {6, -2, 5}, {6, -1.2, 9.5}};
   for (const auto &face : {front, right})
     for (int i = 0; i < 3; ++i) {
-      const xharness::Rgb c = at(where(face[i]));
+      const xharness::rgb c = at(where(face[i]));
       EXPECT_TRUE(grey(c, 0)) << xharness::to_string(c);
       EXPECT_NEAR(c.g, ambient, 1) << xharness::to_string(c);
     }
@@ -283,7 +283,7 @@ TEST_F(DefaultView, FloorGridLitByTheLightingEquation) {
       // and of the origin sphere at their corner.
       if (p.x < 0.35 || p.z < 0.35 || p.x > 5.95 || p.z > 9.95 || (p.x < 0.8 && p.z < 0.8)) continue;
       ++candidates;
-      const xharness::Rgb c = img.at(col, row);
+      const xharness::rgb c = img.at(col, row);
       if (!grey(c, 2)) continue;  // the light marker in front
       ++compared;
       const double u = p.x / 0.1, w = p.z / 0.1;
@@ -312,8 +312,8 @@ TEST_P(FloorGrid, ArraysDrawTheSamePictureAsOneCallPerVertex) {
   float rotation[16];
   for (int i = 0; i < 16; ++i) rotation[i] = float(glm::value_ptr(turn)[i]);
   set_view(c.zoom, rotation);
-  const xharness::Image arrays = render_with_quadric();
-  const xharness::Image per_vertex = render_with_quadric(draw_floor_grid_per_vertex);
+  const xharness::image arrays = render_with_quadric();
+  const xharness::image per_vertex = render_with_quadric(draw_floor_grid_per_vertex);
   EXPECT_TRUE(xharness::images_match(arrays, per_vertex, 4, 0));
   if (HasFailure()) {
     xharness::save_on_failure(arrays, "FloorGrid-arrays");
@@ -327,31 +327,31 @@ INSTANTIATE_TEST_SUITE_P(Views, FloorGrid,
 
 TEST(MissingQuadric, LeavesOutSpheresAndConesAndDrawsTheRest) {
   set_view(0);
-  xharness::Image img = render(nullptr);
-  const bool cone_colour = xharness::count_pixels(img, [](xharness::Rgb c) {
+  xharness::image img = render(nullptr);
+  const bool cone_colour = xharness::count_pixels(img, [](xharness::rgb c) {
     return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) > 40;
   }) > 0;
   EXPECT_FALSE(cone_colour);
   // Just above the origin, where the origin sphere would be, the grid's far
   // corner leaves only the background.
   const glm::ivec2 origin = where({0, 0, 0});
-  EXPECT_EQ(img.at(origin.x, origin.y - 5), (xharness::Rgb{0, 0, 0}));
+  EXPECT_EQ(img.at(origin.x, origin.y - 5), (xharness::rgb{0, 0, 0}));
   EXPECT_TRUE(grey(img.at(where({5.5, 0, 9.5}).x, where({5.5, 0, 9.5}).y)));
   if (::testing::Test::HasFailure()) xharness::save_on_failure(img, "MissingQuadric");
 }
 
 // A context of its own, made as the viewer's window is at start-up, and the
 // shared one made current again afterwards.
-class FreshWindow {
+class fresh_window {
  public:
-  FreshWindow() : previous_(glutGetWindow()) {
+  fresh_window() : previous_(glutGetWindow()) {
     glutInitWindowSize(window_size, window_size);
     window_ = glutCreateWindow("first frame");
     glutDisplayFunc([] {});
     for (int i = 0; i < 20; ++i) glutMainLoopEvent();
     init_render_state();
   }
-  ~FreshWindow() {
+  ~fresh_window() {
     glutDestroyWindow(window_);
     glutSetWindow(previous_);
   }
@@ -367,11 +367,11 @@ class FreshWindow {
 // viewer: blue in a yellow whose blue is otherwise 0. (On the thin cones,
 // lit at their ends only, it does not show in this view.)
 TEST(FirstFrame, TheMarkersGetTheHighlightOnlyFromTheSecondFrameOn) {
-  const FreshWindow fresh;
+  const fresh_window fresh;
   set_view(0);
   GLUquadric *q = gluNewQuadric();
-  xharness::Image frames[2];
-  for (xharness::Image &f : frames) {
+  xharness::image frames[2];
+  for (xharness::image &f : frames) {
     draw_scene(q);
     f = read_back_buffer(window_size, window_size);
   }
@@ -382,7 +382,7 @@ TEST(FirstFrame, TheMarkersGetTheHighlightOnlyFromTheSecondFrameOn) {
   for (int f = 0; f < 2; ++f)
     for (int y = marker.y - 6; y <= marker.y + 6; ++y)
       for (int x = marker.x - 6; x <= marker.x + 6; ++x) {
-        const xharness::Rgb c = frames[f].at(x, y);
+        const xharness::rgb c = frames[f].at(x, y);
         if (c.r < 200 || c.g < 200 || c.b > 150) continue;  // not the marker's yellow
         ++pixels[f];
         blue[f] = std::max(blue[f], int(c.b));

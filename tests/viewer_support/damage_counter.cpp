@@ -10,7 +10,7 @@
 #include <stdexcept>
 
 damage_counter::damage_counter(const std::string &display_name, Window window,
-                               std::optional<xharness::Rect> within)
+                               std::optional<xharness::rect> within)
     : within_(within) {
   dpy_ = XOpenDisplay(display_name.c_str());
   if (!dpy_) throw std::runtime_error("damage_counter: cannot open " + display_name);
@@ -26,7 +26,7 @@ damage_counter::damage_counter(const std::string &display_name, Window window,
 damage_counter::~damage_counter() {
   {
     // The window, and with it the damage object, may be gone already.
-    const xharness::ErrorTrap trap(dpy_);
+    const xharness::error_trap trap(dpy_);
     XDamageDestroy(dpy_, damage_);
   }
   XCloseDisplay(dpy_);
@@ -40,7 +40,7 @@ int damage_counter::drain() {
     XNextEvent(dpy_, &ev);
     if (ev.type != event_base_ + XDamageNotify) continue;
     const XRectangle &a = reinterpret_cast<const XDamageNotifyEvent &>(ev).area;
-    const xharness::Rect r{a.x, a.y, a.width, a.height};
+    const xharness::rect r{a.x, a.y, a.width, a.height};
     if (!within_ || (r.contains(within_->x, within_->y) &&
                      r.contains(within_->x + within_->w - 1, within_->y + within_->h - 1)))
       ++n;

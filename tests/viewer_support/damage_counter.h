@@ -19,7 +19,7 @@ class damage_counter {
   // Nothing smaller counts as a frame there: not the panel's drawing, an
   // exposure, nor a part of a frame.
   damage_counter(const std::string &display_name, Window window,
-                 std::optional<xharness::Rect> within = {});
+                 std::optional<xharness::rect> within = {});
   ~damage_counter();
   damage_counter(const damage_counter &) = delete;
   damage_counter &operator=(const damage_counter &) = delete;
@@ -42,7 +42,7 @@ class damage_counter {
   Display *dpy_ = nullptr;
   unsigned long damage_ = 0;
   int event_base_ = 0;
-  std::optional<xharness::Rect> within_;
+  std::optional<xharness::rect> within_;
 };
 
 #endif

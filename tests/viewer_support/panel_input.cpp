@@ -20,7 +20,7 @@ void drag_in_panel(viewer_session &v, int x, int y, const std::vector<glm::ivec2
                    const std::function<bool()> &handled, bool at_rest, double step_delay_s) {
   Display *dpy = v.dpy();
   xharness::move_to(dpy, v.panel_root_x(x), v.panel_root_y(y));
-  const xharness::Held pressed(dpy, {}, {1});
+  const xharness::held pressed(dpy, {}, {1});
   for (glm::ivec2 o : offsets) {
     xharness::sleep_s(step_delay_s);
     xharness::move_to(dpy, v.panel_root_x(x + o.x), v.panel_root_y(y + o.y));

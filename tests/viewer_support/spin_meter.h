@@ -100,8 +100,8 @@ inline std::vector<float> read_rotation(const viewer_session &v) {
 }
 
 // The scene's part of the window, clear of the panel: what a frame draws.
-inline xharness::Rect scene_part(const viewer_session &v) {
-  const xharness::Rect r = v.rect();
+inline xharness::rect scene_part(const viewer_session &v) {
+  const xharness::rect r = v.rect();
   return {0, 0, r.w, std::max(1, r.h - scene_model::panel_height)};
 }
 

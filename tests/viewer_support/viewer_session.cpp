@@ -12,15 +12,15 @@
 
 std::string viewer_exe() { return xharness::program_path("VIEWER_EXE", VIEWER_EXE); }
 
-xharness::Xvfb &viewer_server() {
-  static xharness::Xvfb server;
+xharness::xvfb &viewer_server() {
+  static xharness::xvfb server;
   return server;
 }
 
 namespace {
 
-xharness::Xvfb &reference_server() {
-  static xharness::Xvfb server;
+xharness::xvfb &reference_server() {
+  static xharness::xvfb server;
   return server;
 }
 
@@ -49,46 +49,46 @@ viewer_session::viewer_session(const std::string &argv0, const std::vector<std::
   picture();
 }
 
-xharness::Rect viewer_session::rect() const { return xharness::window_rect(dpy(), window_); }
+xharness::rect viewer_session::rect() const { return xharness::window_rect(dpy(), window_); }
 
 bool viewer_session::docked() const {
-  const xharness::Rect r = rect(), p = panel_rect();
+  const xharness::rect r = rect(), p = panel_rect();
   return panel() != 0 && p.x == 0 && p.y == r.h - p.h && p.w >= r.w && p.h == scene_model::panel_height;
 }
 
 Window viewer_session::panel() const {
-  for (const xharness::ChildWindow &c : xharness::child_windows(dpy(), window_))
+  for (const xharness::child_window &c : xharness::child_windows(dpy(), window_))
     if (c.viewable) return c.window;
   return 0;
 }
 
-xharness::Rect viewer_session::panel_rect() const {
-  for (const xharness::ChildWindow &c : xharness::child_windows(dpy(), window_))
-    if (c.viewable) return c.rect;
+xharness::rect viewer_session::panel_rect() const {
+  for (const xharness::child_window &c : xharness::child_windows(dpy(), window_))
+    if (c.viewable) return c.area;
   return {};
 }
 
 int viewer_session::panel_root_x(int x) const { return rect().x + panel_rect().x + x; }
 int viewer_session::panel_root_y(int y) const { return rect().y + panel_rect().y + y; }
 
-xharness::Image viewer_session::picture(double timeout_s) const { return picture(since_, timeout_s); }
+xharness::image viewer_session::picture(double timeout_s) const { return picture(since_, timeout_s); }
 
-xharness::Image viewer_session::picture(xharness::FrameWatch &since, double timeout_s) const {
+xharness::image viewer_session::picture(xharness::frame_watch &since, double timeout_s) const {
   return xharness::capture_settled(dpy(), window_, since, {}, timeout_s);
 }
 
-xharness::Image viewer_session::scene_area(double timeout_s) const {
-  const xharness::Rect r = rect();
+xharness::image viewer_session::scene_area(double timeout_s) const {
+  const xharness::rect r = rect();
   const int h = std::max(0, r.h - scene_model::panel_height);
-  xharness::FrameWatch now = watch();
-  return xharness::capture_settled(dpy(), window_, now, xharness::Rect{0, 0, r.w, h}, timeout_s);
+  xharness::frame_watch now = watch();
+  return xharness::capture_settled(dpy(), window_, now, xharness::rect{0, 0, r.w, h}, timeout_s);
 }
 
 bool viewer_session::wait_frames(int frames, double timeout_s) const {
-  const xharness::Rect r = rect();
-  const xharness::Rect scene{0, 0, r.w, std::max(1, r.h - scene_model::panel_height)};
+  const xharness::rect r = rect();
+  const xharness::rect scene{0, 0, r.w, std::max(1, r.h - scene_model::panel_height)};
   for (int i = 0; i < frames; ++i) {
-    xharness::FrameWatch next = watch();
+    xharness::frame_watch next = watch();
     if (!next.wait_drawn(window_, timeout_s, scene)) return false;
   }
   return true;
@@ -99,7 +99,7 @@ void viewer_session::resize(int width, int height) {
   xharness::resize(dpy(), window_, width, height);
   const bool settled = xharness::wait_until(
       [&] {
-        const xharness::Rect r = rect();
+        const xharness::rect r = rect();
         return r.w == width && r.h == height && docked();
       },
       10.0);
@@ -110,7 +110,7 @@ void viewer_session::resize(int width, int height) {
   picture();
 }
 
-xharness::Image reference_scene(int width, int height, float zoom,
+xharness::image reference_scene(int width, int height, float zoom,
                                 const std::vector<float> &rotation) {
   static int count = 0;
   const std::string out = (std::filesystem::temp_directory_path() /
@@ -121,10 +121,10 @@ xharness::Image reference_scene(int width, int height, float zoom,
   std::vector<std::string> argv{exe, std::to_string(width), std::to_string(height),
                                 exact(zoom), out};
   for (float f : rotation) argv.push_back(exact(f));
-  xharness::Process ref(exe, argv, reference_server().name());
+  xharness::child_process ref(exe, argv, reference_server().name());
   const auto status = ref.wait_exit(30.0);
   if (!status || *status != 0) throw std::runtime_error("scene-reference failed: " + ref.describe());
-  xharness::Image img;
+  xharness::image img;
   try {
     img = xharness::read_png(out);
   } catch (...) {
@@ -136,7 +136,7 @@ xharness::Image reference_scene(int width, int height, float zoom,
   return xharness::crop(img, {0, 0, width, h});
 }
 
-bool same_picture(const xharness::Image &seen, const xharness::Image &expected,
+bool same_picture(const xharness::image &seen, const xharness::image &expected,
                   const std::string &name, int max_pixels) {
   if (xharness::images_match(seen, expected, max_pixels, 2)) return true;
   xharness::save_on_failure(seen, name + "-seen");

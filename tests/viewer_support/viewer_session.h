@@ -16,7 +16,7 @@
 std::string viewer_exe();
 
 // The X server every viewer of this test program runs on, started on first use.
-xharness::Xvfb &viewer_server();
+xharness::xvfb &viewer_server();
 
 class viewer_session {
  public:
@@ -26,26 +26,26 @@ class viewer_session {
   explicit viewer_session(const std::string &argv0 = {}, const std::vector<std::string> &args = {});
 
   Display *dpy() const { return viewer_server().display(); }
-  xharness::Process &process() { return app_; }
+  xharness::child_process &process() { return app_; }
   Window window() const { return window_; }
-  xharness::Rect rect() const;  // inside of the window, root coordinates
+  xharness::rect rect() const;  // inside of the window, root coordinates
   // The panel's subwindow and its place inside the window.
   Window panel() const;
-  xharness::Rect panel_rect() const;
+  xharness::rect panel_rect() const;
 
   // The whole window once the scene and the panel have both been drawn since
   // start-up or the last resize() and the picture holds still.
-  xharness::Image picture(double timeout_s = 10.0) const;
+  xharness::image picture(double timeout_s = 10.0) const;
   // The same, drawn since `since` began: make a watch() before input that
   // must show in the panel.
-  xharness::Image picture(xharness::FrameWatch &since, double timeout_s = 10.0) const;
+  xharness::image picture(xharness::frame_watch &since, double timeout_s = 10.0) const;
   // The part above the panel's strip, once the scene has been drawn again
   // since the call (it is drawn at every idle pass) and holds still: read
   // what input must change first (memory()), then take this.
-  xharness::Image scene_area(double timeout_s = 10.0) const;
+  xharness::image scene_area(double timeout_s = 10.0) const;
 
   // Starts noting which windows are drawn from now on.
-  xharness::FrameWatch watch() const { return xharness::FrameWatch(dpy()); }
+  xharness::frame_watch watch() const { return xharness::frame_watch(dpy()); }
   // Waits until the scene has been drawn `frames` more times (each one
   // begun after the last was seen), which takes at least one whole idle
   // pass of the viewer's; false after timeout_s.
@@ -69,8 +69,8 @@ class viewer_session {
   process_memory memory() const { return process_memory(app_.pid(), viewer_exe()); }
 
  private:
-  mutable xharness::FrameWatch since_;  // since start-up or the last resize()
-  xharness::Process app_;
+  mutable xharness::frame_watch since_;  // since start-up or the last resize()
+  xharness::child_process app_;
   Window window_ = 0;
 };
 
@@ -78,7 +78,7 @@ class viewer_session {
 // with the panel's strip free, at the given "Zoom" value and ball rotation
 // (16 floats, column-major; identity when empty). Only the area above the
 // strip is returned.
-xharness::Image reference_scene(int width, int height, float zoom = 0,
+xharness::image reference_scene(int width, int height, float zoom = 0,
                                 const std::vector<float> &rotation = {});
 
 // Pixels that may differ between two drawings of the scene turned by the
@@ -90,7 +90,7 @@ constexpr int turned_scene_tolerance = 32;
 
 // Compares two scene pictures allowing llvmpipe's odd pixel; on a mismatch
 // saves both (name-seen.png, name-expected.png) and returns false.
-bool same_picture(const xharness::Image &seen, const xharness::Image &expected,
+bool same_picture(const xharness::image &seen, const xharness::image &expected,
                   const std::string &name, int max_pixels = 8);
 
 // The name of the running gtest test, for artefact files.

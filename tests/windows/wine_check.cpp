@@ -58,23 +58,23 @@ struct viewer_window {
   Display *dpy;
   Window w;
 
-  xharness::Rect rect() const { return xharness::window_rect(dpy, w); }
+  xharness::rect rect() const { return xharness::window_rect(dpy, w); }
   int panel_root_x(int x) const { return rect().x + x; }
   int panel_root_y(int y) const {
-    const xharness::Rect r = rect();
+    const xharness::rect r = rect();
     return r.y + r.h - scene_model::panel_height + y;
   }
-  xharness::Image scene(double timeout_s = 10.0) const {
-    const xharness::Rect r = rect();
-    return xharness::capture_stable(dpy, w, xharness::Rect{0, 0, r.w, r.h - scene_model::panel_height}, timeout_s);
+  xharness::image scene(double timeout_s = 10.0) const {
+    const xharness::rect r = rect();
+    return xharness::capture_stable(dpy, w, xharness::rect{0, 0, r.w, r.h - scene_model::panel_height}, timeout_s);
   }
 
   // Presses at a panel point, moves by (dx, dy) in steps and lets go at rest,
   // so the ball does not keep spinning.
   void drag_in_panel(int x, int y, int dx, int dy, const std::vector<KeySym> &modifiers = {}) const {
-    const xharness::Held held(dpy, modifiers);
+    const xharness::held held(dpy, modifiers);
     xharness::move_to(dpy, panel_root_x(x), panel_root_y(y));
-    const xharness::Held pressed(dpy, {}, {1});
+    const xharness::held pressed(dpy, {}, {1});
     const int steps = 10;
     for (int i = 1; i <= steps; ++i) {
       xharness::sleep_s(0.01);
@@ -102,8 +102,8 @@ const double last_step = spin_meter::angle_about(
                glm::inverse(ball_model::turn_for_drag(lead + last - 1, 0))),
     vertical);
 
-bool same_size_and_close(const xharness::Image &a, const xharness::Image &b, int max_pixels) {
-  const xharness::Diff d = xharness::compare(a, b, 2);
+bool same_size_and_close(const xharness::image &a, const xharness::image &b, int max_pixels) {
+  const xharness::diff d = xharness::compare(a, b, 2);
   return d.same_size && d.differing_pixels <= max_pixels;
 }
 
@@ -113,7 +113,7 @@ class WineCheck : public ::testing::Test {
   // the scene) and then for the Windows one to equal it.
   void expect_same_scene(const std::string &step, int max_pixels = 8) {
     SCOPED_TRACE(step);
-    xharness::Image seen_native = native_side().scene();
+    xharness::image seen_native = native_side().scene();
     EXPECT_TRUE(xharness::wait_until(
         [&] {
           seen_native = native_side().scene();
@@ -121,7 +121,7 @@ class WineCheck : public ::testing::Test {
         },
         10.0))
         << "the native viewer's scene did not change";
-    xharness::Image seen_wine;
+    xharness::image seen_wine;
     const bool same = xharness::wait_until(
         [&] {
           seen_wine = wine_side().scene();
@@ -140,15 +140,15 @@ class WineCheck : public ::testing::Test {
   // window (its window itself gets more reports than frames), and all of
   // that subwindow's count.
   std::unique_ptr<damage_counter> scene_frames(const viewer_window &v) const {
-    const xharness::Rect r = v.rect();
+    const xharness::rect r = v.rect();
     if (v.w == wine_window_) {
-      for (const xharness::ChildWindow &c : xharness::child_windows(dpy(), v.w))
-        if (c.viewable && c.rect == (xharness::Rect{0, 0, r.w, r.h}))
+      for (const xharness::child_window &c : xharness::child_windows(dpy(), v.w))
+        if (c.viewable && c.area == (xharness::rect{0, 0, r.w, r.h}))
           return std::make_unique<damage_counter>(viewer_server().name(), c.window);
       ADD_FAILURE() << "no subwindow of Wine's covers the Windows viewer's window";
     }
     return std::make_unique<damage_counter>(
-        viewer_server().name(), v.w, xharness::Rect{0, 0, r.w, std::max(1, r.h - scene_model::panel_height)});
+        viewer_server().name(), v.w, xharness::rect{0, 0, r.w, std::max(1, r.h - scene_model::panel_height)});
   }
 
   // Whether the scene holds still across frames: the picture at 5 frames
@@ -156,10 +156,10 @@ class WineCheck : public ::testing::Test {
   bool holds_still(const viewer_window &v) const {
     const auto frames = scene_frames(v);
     const auto scene_now = [&] {
-      const xharness::Rect r = v.rect();
-      return xharness::capture(dpy(), v.w, xharness::Rect{0, 0, r.w, r.h - scene_model::panel_height});
+      const xharness::rect r = v.rect();
+      return xharness::capture(dpy(), v.w, xharness::rect{0, 0, r.w, r.h - scene_model::panel_height});
     };
-    const xharness::Image before = scene_now();
+    const xharness::image before = scene_now();
     frames->take();
     if (frames->count_until(5, 10.0) < 5) return false;
     return same_size_and_close(scene_now(), before, 0);
@@ -176,7 +176,7 @@ class WineCheck : public ::testing::Test {
     const std::vector<float> led = ball_model::as_floats(ball_model::turn_for_drag(lead, 0) * start);
     const std::vector<float> dragged =
         ball_model::as_floats(ball_model::turn_for_drag(lead + last, 0) * start);
-    xharness::Image native_led;
+    xharness::image native_led;
     drag_right(dpy(), native_->process().pid(), native_side().panel_root_x(ball_x),
                native_side().panel_root_y(ball_y), lead, last,
                [&] {
@@ -194,7 +194,7 @@ class WineCheck : public ::testing::Test {
     xharness::resize(dpy(), wine_window_, width, height);
     ASSERT_TRUE(xharness::wait_until(
         [&] {
-          const xharness::Rect r = wine_side().rect();
+          const xharness::rect r = wine_side().rect();
           return r.w == width && r.h == height;
         },
         10.0));
@@ -218,9 +218,9 @@ class WineCheck : public ::testing::Test {
   Display *dpy() const { return viewer_server().display(); }
 
   std::unique_ptr<viewer_session> native_;
-  std::unique_ptr<xharness::Process> wine_;
+  std::unique_ptr<xharness::child_process> wine_;
   Window wine_window_ = 0;
-  xharness::Image before_;
+  xharness::image before_;
 };
 
 TEST_F(WineCheck, SceneFollowsTheSameInputAsTheNativeViewer) {
@@ -234,7 +234,7 @@ TEST_F(WineCheck, SceneFollowsTheSameInputAsTheNativeViewer) {
   XSync(dpy(), False);
   ASSERT_TRUE(xharness::wait_until([&] { return native_side().rect().x == native_left; }, 10.0));
 
-  wine_ = std::make_unique<xharness::Process>(wine, std::vector<std::string>{wine, exe}, viewer_server().name());
+  wine_ = std::make_unique<xharness::child_process>(wine, std::vector<std::string>{wine, exe}, viewer_server().name());
   const std::string title = windows_path(exe);
   wine_window_ = xharness::find_window_by_name(dpy(), title, 90.0);
   ASSERT_NE(wine_window_, 0u) << "no window titled " << title << " (the title is the program's path as "
@@ -244,8 +244,8 @@ TEST_F(WineCheck, SceneFollowsTheSameInputAsTheNativeViewer) {
 
   {
     SCOPED_TRACE("default picture");
-    const xharness::Image native = native_side().scene();
-    xharness::Image seen;
+    const xharness::image native = native_side().scene();
+    xharness::image seen;
     const bool same = xharness::wait_until(
         [&] {
           seen = wine_side().scene(30.0);
@@ -284,7 +284,7 @@ TEST_F(WineCheck, SceneFollowsTheSameInputAsTheNativeViewer) {
   xharness::resize(dpy(), wine_window_, 460, 430);
   EXPECT_TRUE(xharness::wait_until(
       [&] {
-        const xharness::Rect r = wine_side().rect();
+        const xharness::rect r = wine_side().rect();
         return r.w == 460 && r.h == 430;
       },
       10.0));
@@ -320,7 +320,7 @@ TEST_F(WineCheck, SceneFollowsTheSameInputAsTheNativeViewer) {
         << "the native viewer's spin: " << run.summary();
     xharness::click(dpy(), native_side().panel_root_x(ball_x), native_side().panel_root_y(ball_y));
 
-    const xharness::Image wine_before = wine_side().scene();
+    const xharness::image wine_before = wine_side().scene();
     const auto frames = scene_frames(wine_side());
     drag_right(dpy(), wine_pid(), wine_side().panel_root_x(ball_x), wine_side().panel_root_y(ball_y),
                lead, last, [&] { return !same_size_and_close(wine_side().scene(), wine_before, 50); },
@@ -331,8 +331,8 @@ TEST_F(WineCheck, SceneFollowsTheSameInputAsTheNativeViewer) {
     const int drawn = 100 + frames->take();
     EXPECT_TRUE(xharness::wait_until([&] { return holds_still(wine_side()); }, 10.0))
         << "a press should stop the spin";
-    const xharness::Image seen = wine_side().scene();
-    const xharness::Rect r = wine_side().rect();
+    const xharness::image seen = wine_side().scene();
+    const xharness::rect r = wine_side().rect();
     // The whole steps it may have turned, nearest the frames first.
     spin_meter::run counted;
     counted.frames = drawn;
@@ -352,7 +352,7 @@ TEST_F(WineCheck, SceneFollowsTheSameInputAsTheNativeViewer) {
   }
 
   for (const viewer_window &v : {native_side(), wine_side()}) {
-    const xharness::Rect r = v.rect();
+    const xharness::rect r = v.rect();
     xharness::move_to(dpy(), r.x + r.w / 2, r.y + r.h / 4);
     xharness::tap_key(dpy(), XK_Escape);
   }

@@ -1,4 +1,4 @@
-// Reading what is on screen into an Image, once or until it holds still.
+// Reading what is on screen into an image, once or until it holds still.
 #include "xharness.h"
 #include "xharness_error_trap.h"
 
@@ -14,11 +14,11 @@ namespace xharness {
 namespace {
 
 // Turns one channel of a pixel value into 0-255, whatever the mask's width.
-struct Channel {
+struct channel {
     unsigned long mask;
     int shift = 0, bits = 0;
 
-    explicit Channel(unsigned long m) : mask(m)
+    explicit channel(unsigned long m) : mask(m)
     {
         while (m && !(m & 1)) {
             m >>= 1;
@@ -40,7 +40,7 @@ struct Channel {
     }
 };
 
-Rect intersect(Rect a, Rect b)
+rect intersect(rect a, rect b)
 {
     int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
     int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
@@ -49,9 +49,9 @@ Rect intersect(Rect a, Rect b)
 
 }  // namespace
 
-Image capture(Display *dpy, Window w, std::optional<Rect> sub)
+image capture(Display *dpy, Window w, std::optional<rect> sub)
 {
-    Rect area = window_rect(dpy, w);
+    rect area = window_rect(dpy, w);
     if (sub)
         area = intersect(area, {area.x + sub->x, area.y + sub->y, sub->w, sub->h});
     Window root = DefaultRootWindow(dpy);
@@ -62,7 +62,7 @@ Image capture(Display *dpy, Window w, std::optional<Rect> sub)
         throw std::runtime_error("capture: nothing of window " + std::to_string(w) + " is on screen");
 
     // The root window holds the composed screen, children and all.
-    ErrorTrap trap(dpy);
+    error_trap trap(dpy);
     XImage *xi = XGetImage(dpy, root, area.x, area.y, unsigned(area.w), unsigned(area.h), AllPlanes,
                            ZPixmap);
     if (!xi || trap.failed()) {
@@ -77,9 +77,9 @@ Image capture(Display *dpy, Window w, std::optional<Rect> sub)
         XDestroyImage(xi);
         throw std::runtime_error("capture: the screen is not TrueColor");
     }
-    Channel red(rm), green(gm), blue(bm);
+    channel red(rm), green(gm), blue(bm);
 
-    Image img(area.w, area.h);
+    image img(area.w, area.h);
     for (int y = 0; y < area.h; ++y)
         for (int x = 0; x < area.w; ++x) {
             unsigned long p = XGetPixel(xi, x, y);
@@ -89,16 +89,16 @@ Image capture(Display *dpy, Window w, std::optional<Rect> sub)
     return img;
 }
 
-Image capture_stable(Display *dpy, Window w, std::optional<Rect> sub, double timeout_s, int max_pixels)
+image capture_stable(Display *dpy, Window w, std::optional<rect> sub, double timeout_s, int max_pixels)
 {
     auto deadline = std::chrono::steady_clock::now() +
                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                         std::chrono::duration<double>(timeout_s));
-    Image last = capture(dpy, w, sub);
-    Diff d;
+    image last = capture(dpy, w, sub);
+    diff d;
     for (;;) {
         sleep_s(0.08);
-        Image now = capture(dpy, w, sub);
+        image now = capture(dpy, w, sub);
         d = compare(last, now, 2);
         last = std::move(now);
         if (d.same_size && d.differing_pixels <= max_pixels)

@@ -31,7 +31,7 @@
 
 namespace xharness {
 
-struct FrameWatch::State {
+struct frame_watch::state {
     Display *dpy = nullptr;
     int damage_event = 0;
     Damage damage = 0;
@@ -94,7 +94,7 @@ struct FrameWatch::State {
     // Takes in everything the server has sent up to now.
     void catch_up()
     {
-        ErrorTrap trap(dpy);  // windows vanish at any time; follow() may miss them
+        error_trap trap(dpy);  // windows vanish at any time; follow() may miss them
         XSync(dpy, False);
         for (int n = XEventsQueued(dpy, QueuedAlready); n > 0; --n) {
             XEvent ev;
@@ -106,17 +106,17 @@ struct FrameWatch::State {
 
 namespace {
 
-Rect intersect(Rect a, Rect b)
+rect intersect(rect a, rect b)
 {
     int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
     int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
     return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
-bool inside(Rect a, Rect b) { return a.x >= b.x && a.y >= b.y && a.x + a.w <= b.x + b.w && a.y + a.h <= b.y + b.h; }
-bool empty(Rect r) { return r.w <= 0 || r.h <= 0; }
+bool inside(rect a, rect b) { return a.x >= b.x && a.y >= b.y && a.x + a.w <= b.x + b.w && a.y + a.h <= b.y + b.h; }
+bool empty(rect r) { return r.w <= 0 || r.h <= 0; }
 
-void add(Region region, Rect r)
+void add(Region region, rect r)
 {
     if (empty(r))
         return;
@@ -126,14 +126,14 @@ void add(Region region, Rect r)
 
 // A window as it stands: where it lies on screen and the part of that
 // which shows (clipped by its ancestors and the screen).
-struct Placed {
+struct placed {
     Window window;
-    Rect at, shown;
+    rect at, shown;
 };
 
 }  // namespace
 
-FrameWatch::FrameWatch(Display *dpy) : state_(std::make_unique<State>())
+frame_watch::frame_watch(Display *dpy) : state_(std::make_unique<state>())
 {
     const char *name = DisplayString(dpy);
     state_->dpy = XOpenDisplay(name);
@@ -144,14 +144,14 @@ FrameWatch::FrameWatch(Display *dpy) : state_(std::make_unique<State>())
         XCloseDisplay(state_->dpy);
         throw std::runtime_error("FrameWatch: the server has no DAMAGE extension");
     }
-    ErrorTrap trap(state_->dpy);
+    error_trap trap(state_->dpy);
     const Window root = DefaultRootWindow(state_->dpy);
     state_->damage = XDamageCreate(state_->dpy, root, XDamageReportRawRectangles);
     state_->follow(root);
     XSync(state_->dpy, False);
 }
 
-FrameWatch::~FrameWatch()
+frame_watch::~frame_watch()
 {
     if (state_ && state_->dpy) {
         XDamageDestroy(state_->dpy, state_->damage);
@@ -159,51 +159,51 @@ FrameWatch::~FrameWatch()
     }
 }
 
-FrameWatch::FrameWatch(FrameWatch &&) noexcept = default;
-FrameWatch &FrameWatch::operator=(FrameWatch &&other) noexcept
+frame_watch::frame_watch(frame_watch &&) noexcept = default;
+frame_watch &frame_watch::operator=(frame_watch &&other) noexcept
 {
     if (this != &other) {
-        FrameWatch gone(std::move(*this));
+        frame_watch gone(std::move(*this));
         state_ = std::move(other.state_);
     }
     return *this;
 }
 
-std::vector<Window> FrameWatch::undrawn(Window w, std::optional<Rect> sub)
+std::vector<Window> frame_watch::undrawn(Window w, std::optional<rect> sub)
 {
-    State &s = *state_;
+    state &s = *state_;
     s.catch_up();
     Display *dpy = s.dpy;
-    ErrorTrap trap(dpy);
+    error_trap trap(dpy);
     XWindowAttributes ra;
     XGetWindowAttributes(dpy, DefaultRootWindow(dpy), &ra);
-    const Rect screen{0, 0, ra.width, ra.height};
+    const rect screen{0, 0, ra.width, ra.height};
 
-    const Rect at = window_rect(dpy, w);
+    const rect at = window_rect(dpy, w);
     XWindowAttributes wa;
     if (!XGetWindowAttributes(dpy, w, &wa) || wa.map_state != IsViewable)
         return {w};
-    Rect area = intersect(at, screen);
+    rect area = intersect(at, screen);
     if (sub)
         area = intersect(area, {at.x + sub->x, at.y + sub->y, sub->w, sub->h});
 
     std::vector<Window> out;
-    std::vector<Placed> todo{{w, at, intersect(at, screen)}};
+    std::vector<placed> todo{{w, at, intersect(at, screen)}};
     while (!todo.empty()) {
-        const Placed p = todo.back();
+        const placed p = todo.back();
         todo.pop_back();
-        std::vector<Placed> kids;
-        for (const ChildWindow &c : child_windows(dpy, p.window)) {
+        std::vector<placed> kids;
+        for (const child_window &c : child_windows(dpy, p.window)) {
             if (!c.viewable)
                 continue;
-            const Rect kat{p.at.x + c.rect.x, p.at.y + c.rect.y, c.rect.w, c.rect.h};
+            const rect kat{p.at.x + c.area.x, p.at.y + c.area.y, c.area.w, c.area.h};
             kids.push_back({c.window, kat, intersect(kat, p.shown)});
         }
         // What must have been drawn: the part of the window that shows in
         // the area and is not covered by its subwindows.
         Region need = XCreateRegion(), done = XCreateRegion();
         add(need, intersect(p.shown, area));
-        for (const Placed &k : kids) {
+        for (const placed &k : kids) {
             Region kid = XCreateRegion();
             add(kid, k.shown);
             XSubtractRegion(need, kid, need);
@@ -212,10 +212,10 @@ std::vector<Window> FrameWatch::undrawn(Window w, std::optional<Rect> sub)
         const auto since = s.changed.find(p.window);
         const long after = since == s.changed.end() ? 0 : since->second;
         for (const auto &[key, count] : s.drawn) {
-            const Rect r{key[0], key[1], key[2], key[3]};
+            const rect r{key[0], key[1], key[2], key[3]};
             if (count <= after || !inside(r, p.shown))
                 continue;
-            if (std::any_of(kids.begin(), kids.end(), [&](const Placed &k) { return !empty(intersect(r, k.shown)); }))
+            if (std::any_of(kids.begin(), kids.end(), [&](const placed &k) { return !empty(intersect(r, k.shown)); }))
                 continue;
             add(done, r);
         }
@@ -224,35 +224,35 @@ std::vector<Window> FrameWatch::undrawn(Window w, std::optional<Rect> sub)
             out.push_back(p.window);
         XDestroyRegion(need);
         XDestroyRegion(done);
-        for (const Placed &k : kids)
+        for (const placed &k : kids)
             if (!empty(intersect(k.shown, area)))
                 todo.push_back(k);
     }
     return out;
 }
 
-bool FrameWatch::drawn(Window w, std::optional<Rect> sub) { return undrawn(w, sub).empty(); }
+bool frame_watch::drawn(Window w, std::optional<rect> sub) { return undrawn(w, sub).empty(); }
 
-bool FrameWatch::wait_drawn(Window w, double timeout_s, std::optional<Rect> sub)
+bool frame_watch::wait_drawn(Window w, double timeout_s, std::optional<rect> sub)
 {
     return wait_until([&] { return drawn(w, sub); }, timeout_s, 0.005);
 }
 
-Image capture_settled(Display *dpy, Window w, FrameWatch &watch, std::optional<Rect> sub, double timeout_s,
+image capture_settled(Display *dpy, Window w, frame_watch &watch, std::optional<rect> sub, double timeout_s,
                       int max_pixels)
 {
     const auto deadline = std::chrono::steady_clock::now() +
                           std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                               std::chrono::duration<double>(timeout_s));
-    std::optional<Image> last;
+    std::optional<image> last;
     std::vector<Window> undrawn;
-    Diff d;
+    diff d;
     for (;;) {
         undrawn = watch.undrawn(w, sub);
         if (!undrawn.empty()) {
             last.reset();
         } else {
-            Image now = capture(dpy, w, sub);
+            image now = capture(dpy, w, sub);
             if (last) {
                 d = compare(*last, now, 2);
                 if (d.same_size && d.differing_pixels <= max_pixels)

@@ -1,4 +1,4 @@
-// Image files, comparison with tolerance, pixel statistics for locating
+// image files, comparison with tolerance, pixel statistics for locating
 // things in a picture, and where failing tests leave their pictures.
 #include "xharness.h"
 
@@ -13,12 +13,12 @@
 
 namespace xharness {
 
-std::string to_string(const Rgb &c)
+std::string to_string(const rgb &c)
 {
     return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")";
 }
 
-bool write_png(const Image &img, const std::string &path)
+bool write_png(const image &img, const std::string &path)
 {
     if (img.empty())
         return false;
@@ -28,12 +28,12 @@ bool write_png(const Image &img, const std::string &path)
     p.width = png_uint_32(img.width);
     p.height = png_uint_32(img.height);
     p.format = PNG_FORMAT_RGB;
-    bool ok = png_image_write_to_file(&p, path.c_str(), 0, img.rgb.data(), img.width * 3, nullptr);
+    bool ok = png_image_write_to_file(&p, path.c_str(), 0, img.bytes.data(), img.width * 3, nullptr);
     png_image_free(&p);
     return ok;
 }
 
-Image read_png(const std::string &path)
+image read_png(const std::string &path)
 {
     png_image p;
     std::memset(&p, 0, sizeof p);
@@ -41,8 +41,8 @@ Image read_png(const std::string &path)
     if (!png_image_begin_read_from_file(&p, path.c_str()))
         throw std::runtime_error("read_png: " + path + ": " + p.message);
     p.format = PNG_FORMAT_RGB;
-    Image img(int(p.width), int(p.height));
-    if (!png_image_finish_read(&p, nullptr, img.rgb.data(), img.width * 3, nullptr)) {
+    image img(int(p.width), int(p.height));
+    if (!png_image_finish_read(&p, nullptr, img.bytes.data(), img.width * 3, nullptr)) {
         std::string why = p.message;
         png_image_free(&p);
         throw std::runtime_error("read_png: " + path + ": " + why);
@@ -50,19 +50,19 @@ Image read_png(const std::string &path)
     return img;
 }
 
-Diff compare(const Image &a, const Image &b, int channel_tolerance)
+diff compare(const image &a, const image &b, int channel_tolerance)
 {
-    Diff d;
+    diff d;
     if (a.width != b.width || a.height != b.height) {
         d.same_size = false;
         d.differing_pixels = std::max(a.width * a.height, b.width * b.height);
         d.max_channel_delta = 255;
         return d;
     }
-    for (size_t i = 0; i < a.rgb.size(); i += 3) {
+    for (size_t i = 0; i < a.bytes.size(); i += 3) {
         int worst = 0;
         for (size_t c = 0; c < 3; ++c)
-            worst = std::max(worst, std::abs(int(a.rgb[i + c]) - int(b.rgb[i + c])));
+            worst = std::max(worst, std::abs(int(a.bytes[i + c]) - int(b.bytes[i + c])));
         d.max_channel_delta = std::max(d.max_channel_delta, worst);
         if (worst > channel_tolerance)
             ++d.differing_pixels;
@@ -70,9 +70,9 @@ Diff compare(const Image &a, const Image &b, int channel_tolerance)
     return d;
 }
 
-bool images_match(const Image &a, const Image &b, int max_pixels, int channel_tolerance)
+bool images_match(const image &a, const image &b, int max_pixels, int channel_tolerance)
 {
-    Diff d = compare(a, b, channel_tolerance);
+    diff d = compare(a, b, channel_tolerance);
     if (!d.same_size) {
         std::fprintf(stderr, "xharness: image sizes differ: %dx%d vs %dx%d\n", a.width, a.height,
                      b.width, b.height);
@@ -88,9 +88,9 @@ bool images_match(const Image &a, const Image &b, int max_pixels, int channel_to
     return true;
 }
 
-PixelTest near_colour(Rgb c, int tolerance)
+pixel_test near_colour(rgb c, int tolerance)
 {
-    return [c, tolerance](Rgb p) {
+    return [c, tolerance](rgb p) {
         return std::abs(p.r - c.r) <= tolerance && std::abs(p.g - c.g) <= tolerance &&
                std::abs(p.b - c.b) <= tolerance;
     };
@@ -98,9 +98,9 @@ PixelTest near_colour(Rgb c, int tolerance)
 
 namespace {
 
-Rect clip(const Image &img, std::optional<Rect> r)
+rect clip(const image &img, std::optional<rect> r)
 {
-    Rect a = r.value_or(img.rect());
+    rect a = r.value_or(img.bounds());
     int x0 = std::max(a.x, 0), y0 = std::max(a.y, 0);
     int x1 = std::min(a.x + a.w, img.width), y1 = std::min(a.y + a.h, img.height);
     return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
@@ -108,25 +108,25 @@ Rect clip(const Image &img, std::optional<Rect> r)
 
 }  // namespace
 
-Image crop(const Image &img, Rect r)
+image crop(const image &img, rect r)
 {
     r = clip(img, r);
-    Image out(r.w, r.h);
+    image out(r.w, r.h);
     for (int y = 0; y < r.h; ++y)
         for (int x = 0; x < r.w; ++x)
             out.set(x, y, img.at(r.x + x, r.y + y));
     return out;
 }
 
-Rgb mean_colour(const Image &img, std::optional<Rect> within)
+rgb mean_colour(const image &img, std::optional<rect> within)
 {
-    Rect r = clip(img, within);
+    rect r = clip(img, within);
     if (r.w == 0 || r.h == 0)
         return {};
     long sum[3] = {0, 0, 0};
     for (int y = r.y; y < r.y + r.h; ++y)
         for (int x = r.x; x < r.x + r.w; ++x) {
-            Rgb c = img.at(x, y);
+            rgb c = img.at(x, y);
             sum[0] += c.r;
             sum[1] += c.g;
             sum[2] += c.b;
@@ -135,9 +135,9 @@ Rgb mean_colour(const Image &img, std::optional<Rect> within)
     return {uint8_t((sum[0] + n / 2) / n), uint8_t((sum[1] + n / 2) / n), uint8_t((sum[2] + n / 2) / n)};
 }
 
-int count_pixels(const Image &img, const PixelTest &test, std::optional<Rect> within)
+int count_pixels(const image &img, const pixel_test &test, std::optional<rect> within)
 {
-    Rect r = clip(img, within);
+    rect r = clip(img, within);
     int n = 0;
     for (int y = r.y; y < r.y + r.h; ++y)
         for (int x = r.x; x < r.x + r.w; ++x)
@@ -145,9 +145,9 @@ int count_pixels(const Image &img, const PixelTest &test, std::optional<Rect> wi
     return n;
 }
 
-std::optional<Rect> bounding_box(const Image &img, const PixelTest &test, std::optional<Rect> within)
+std::optional<rect> bounding_box(const image &img, const pixel_test &test, std::optional<rect> within)
 {
-    Rect r = clip(img, within);
+    rect r = clip(img, within);
     int x0 = r.x + r.w, y0 = r.y + r.h, x1 = -1, y1 = -1;
     for (int y = r.y; y < r.y + r.h; ++y)
         for (int x = r.x; x < r.x + r.w; ++x)
@@ -159,7 +159,7 @@ std::optional<Rect> bounding_box(const Image &img, const PixelTest &test, std::o
             }
     if (x1 < 0)
         return std::nullopt;
-    return Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+    return rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
 std::string artifact_path(const std::string &name)
@@ -169,7 +169,7 @@ std::string artifact_path(const std::string &name)
     return std::filesystem::absolute(dir / name).string();
 }
 
-std::string save_on_failure(const Image &img, const std::string &name)
+std::string save_on_failure(const image &img, const std::string &name)
 {
     std::string file = name;
     if (std::filesystem::path(file).extension() != ".png")

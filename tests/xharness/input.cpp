@@ -65,7 +65,7 @@ void key(Display *dpy, KeySym sym, bool down)
     XSync(dpy, False);
 }
 
-Held::Held(Display *dpy, std::vector<KeySym> keys, std::vector<unsigned> buttons)
+held::held(Display *dpy, std::vector<KeySym> keys, std::vector<unsigned> buttons)
     : dpy_(dpy), keys_(std::move(keys)), buttons_(std::move(buttons))
 {
     check_keys(dpy_, keys_);
@@ -75,7 +75,7 @@ Held::Held(Display *dpy, std::vector<KeySym> keys, std::vector<unsigned> buttons
         button(dpy_, b, true);
 }
 
-Held::~Held()
+held::~held()
 {
     for (auto b = buttons_.rbegin(); b != buttons_.rend(); ++b)
         button(dpy_, *b, false);
@@ -85,11 +85,11 @@ Held::~Held()
 
 void tap_key(Display *dpy, KeySym sym, const std::vector<KeySym> &modifiers)
 {
-    std::vector<KeySym> held = modifiers;
-    if (needs_shift(dpy, sym) && std::find(held.begin(), held.end(), XK_Shift_L) == held.end() &&
-        std::find(held.begin(), held.end(), XK_Shift_R) == held.end())
-        held.push_back(XK_Shift_L);
-    const Held hold(dpy, held);
+    std::vector<KeySym> down = modifiers;
+    if (needs_shift(dpy, sym) && std::find(down.begin(), down.end(), XK_Shift_L) == down.end() &&
+        std::find(down.begin(), down.end(), XK_Shift_R) == down.end())
+        down.push_back(XK_Shift_L);
+    const held hold(dpy, down);
     key(dpy, sym, true);
     key(dpy, sym, false);
 }
@@ -97,10 +97,10 @@ void tap_key(Display *dpy, KeySym sym, const std::vector<KeySym> &modifiers)
 void drag(Display *dpy, int x0, int y0, int x1, int y1, int steps, unsigned b,
           const std::vector<KeySym> &modifiers, double step_delay_s)
 {
-    const Held hold(dpy, modifiers);
+    const held hold(dpy, modifiers);
     move_to(dpy, x0, y0);
     sleep_s(step_delay_s);
-    const Held pressed(dpy, {}, {b});
+    const held pressed(dpy, {}, {b});
     steps = steps < 1 ? 1 : steps;
     for (int i = 1; i <= steps; ++i) {
         sleep_s(step_delay_s);

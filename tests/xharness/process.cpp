@@ -58,7 +58,7 @@ bool wait_until(const std::function<bool()> &condition, double timeout_s, double
     }
 }
 
-Process::Process(const std::string &exe, const std::vector<std::string> &argv,
+child_process::child_process(const std::string &exe, const std::vector<std::string> &argv,
                  std::optional<std::string> display,
                  const std::vector<std::pair<std::string, std::string>> &env)
 {
@@ -150,7 +150,7 @@ Process::Process(const std::string &exe, const std::vector<std::string> &argv,
     }
 }
 
-Process::~Process()
+child_process::~child_process()
 {
     if (pid_ > 0 && !status_) {
         kill(pid_, SIGKILL);
@@ -160,7 +160,7 @@ Process::~Process()
         close(output_fd_);
 }
 
-bool Process::reap(bool block)
+bool child_process::reap(bool block)
 {
     if (status_)
         return true;
@@ -176,12 +176,12 @@ bool Process::reap(bool block)
     return true;
 }
 
-bool Process::running()
+bool child_process::running()
 {
     return !reap(false);
 }
 
-std::optional<int> Process::wait_exit(double timeout_s)
+std::optional<int> child_process::wait_exit(double timeout_s)
 {
     auto deadline = after(timeout_s);
     while (!reap(false)) {
@@ -192,13 +192,13 @@ std::optional<int> Process::wait_exit(double timeout_s)
     return status_;
 }
 
-void Process::send_signal(int sig)
+void child_process::send_signal(int sig)
 {
     if (!status_)
         kill(pid_, sig);
 }
 
-std::string Process::describe(int tail_lines)
+std::string child_process::describe(int tail_lines)
 {
     std::string what;
     char text[96];
@@ -229,7 +229,7 @@ std::string Process::describe(int tail_lines)
     return what + "; the end of its output:\n" + out.substr(begin + 1);
 }
 
-std::string Process::output() const
+std::string child_process::output() const
 {
     std::string out;
     char buf[4096];

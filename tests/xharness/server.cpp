@@ -57,7 +57,7 @@ void stop_server(pid_t pid)
 
 }  // namespace
 
-Xvfb::Xvfb(double timeout_s)
+xvfb::xvfb(double timeout_s)
 {
     auto deadline = clock::now() + std::chrono::duration_cast<clock::duration>(
                                        std::chrono::duration<double>(timeout_s));
@@ -105,7 +105,7 @@ Xvfb::Xvfb(double timeout_s)
         dup2(keep, 3);  // the one other descriptor the server keeps
         close_range(4, ~0U, 0);
         execvp(args[0], const_cast<char *const *>(args));
-        dprintf(2, "cannot run Xvfb: %s\n", std::strerror(errno));
+        dprintf(2, "cannot run xvfb: %s\n", std::strerror(errno));
         _exit(127);
     }
     close(ready[1]);
@@ -158,7 +158,7 @@ Xvfb::Xvfb(double timeout_s)
     close(log_fd);
 }
 
-Xvfb::~Xvfb()
+xvfb::~xvfb()
 {
     if (display_)
         XCloseDisplay(display_);

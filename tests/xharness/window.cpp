@@ -61,7 +61,7 @@ Window find_window(Display *dpy, const std::function<bool(Window)> &match, doubl
     Window found = 0;
     wait_until(
         [&] {
-            ErrorTrap trap(dpy);
+            error_trap trap(dpy);
             std::deque<Window> queue{DefaultRootWindow(dpy)};
             while (!queue.empty()) {
                 Window w = queue.front();
@@ -86,7 +86,7 @@ Atom atom(Display *dpy, const char *name)
 
 }  // namespace
 
-std::string to_string(const Rect &r)
+std::string to_string(const rect &r)
 {
     return std::to_string(r.w) + "x" + std::to_string(r.h) + "+" + std::to_string(r.x) + "+" +
            std::to_string(r.y);
@@ -94,7 +94,7 @@ std::string to_string(const Rect &r)
 
 pid_t window_pid(Display *dpy, Window w)
 {
-    ErrorTrap trap(dpy);
+    error_trap trap(dpy);
     if (auto p = cardinal_property(dpy, w, "_NET_WM_PID"))
         return pid_t(*p);
     // Ask the server which local client created the window.
@@ -136,7 +136,7 @@ Window wait_for_mapped(Display *dpy, Window w, double timeout_s)
 {
     bool ok = wait_until(
         [&] {
-            ErrorTrap trap(dpy);
+            error_trap trap(dpy);
             return is_viewable(dpy, w);
         },
         timeout_s);
@@ -145,7 +145,7 @@ Window wait_for_mapped(Display *dpy, Window w, double timeout_s)
 
 bool window_exists(Display *dpy, Window w)
 {
-    ErrorTrap trap(dpy);
+    error_trap trap(dpy);
     XWindowAttributes a;
     return XGetWindowAttributes(dpy, w, &a) != 0 && !trap.failed();
 }
@@ -156,7 +156,7 @@ std::optional<std::string> window_property(Display *dpy, Window w, const std::st
     Atom prop = XInternAtom(dpy, name.c_str(), True);
     if (prop == None)
         return std::nullopt;
-    ErrorTrap trap(dpy);
+    error_trap trap(dpy);
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
@@ -191,9 +191,9 @@ std::optional<std::string> window_net_title(Display *dpy, Window w)
     return std::nullopt;
 }
 
-Rect window_rect(Display *dpy, Window w)
+rect window_rect(Display *dpy, Window w)
 {
-    ErrorTrap trap(dpy);
+    error_trap trap(dpy);
     XWindowAttributes a;
     int x = 0, y = 0;
     Window child;
@@ -203,10 +203,10 @@ Rect window_rect(Display *dpy, Window w)
     return {x, y, a.width, a.height};
 }
 
-std::vector<ChildWindow> child_windows(Display *dpy, Window w)
+std::vector<child_window> child_windows(Display *dpy, Window w)
 {
-    ErrorTrap trap(dpy);
-    std::vector<ChildWindow> out;
+    error_trap trap(dpy);
+    std::vector<child_window> out;
     for (Window c : query_children(dpy, w)) {
         XWindowAttributes a;
         if (XGetWindowAttributes(dpy, c, &a))
@@ -218,7 +218,7 @@ std::vector<ChildWindow> child_windows(Display *dpy, Window w)
 
 void resize(Display *dpy, Window w, int width, int height)
 {
-    ErrorTrap trap(dpy);
+    error_trap trap(dpy);
     XResizeWindow(dpy, w, unsigned(width), unsigned(height));
     if (trap.failed())
         throw std::runtime_error("resize: window " + std::to_string(w) + " does not exist");
@@ -233,7 +233,7 @@ void send_wm_delete(Display *dpy, Window w)
     ev.xclient.format = 32;
     ev.xclient.data.l[0] = long(atom(dpy, "WM_DELETE_WINDOW"));
     ev.xclient.data.l[1] = CurrentTime;
-    ErrorTrap trap(dpy);
+    error_trap trap(dpy);
     XSendEvent(dpy, w, False, NoEventMask, &ev);
     if (trap.failed())
         throw std::runtime_error("send_wm_delete: window " + std::to_string(w) + " does not exist");
@@ -241,7 +241,7 @@ void send_wm_delete(Display *dpy, Window w)
 
 void focus_window(Display *dpy, Window w)
 {
-    ErrorTrap trap(dpy);
+    error_trap trap(dpy);
     XSetInputFocus(dpy, w, RevertToPointerRoot, CurrentTime);
     if (trap.failed())
         throw std::runtime_error("focus_window: cannot focus window " + std::to_string(w));

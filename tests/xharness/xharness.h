@@ -41,12 +41,12 @@ namespace xharness {
 // instances can start in parallel. Works without any DISPLAY set. The
 // timeout only bounds a server that never comes up: on a machine busy with
 // other servers and sanitized programs, one has been seen to need over 10 s.
-class Xvfb {
+class xvfb {
 public:
-    explicit Xvfb(double timeout_s = 30.0);
-    ~Xvfb();
-    Xvfb(const Xvfb &) = delete;
-    Xvfb &operator=(const Xvfb &) = delete;
+    explicit xvfb(double timeout_s = 30.0);
+    ~xvfb();
+    xvfb(const xvfb &) = delete;
+    xvfb &operator=(const xvfb &) = delete;
 
     std::string name() const { return name_; }  // e.g. ":3"
     Display *display() const { return display_; }
@@ -65,14 +65,14 @@ private:
 // set to `display`, or removed when nullopt; `env` adds or overrides
 // variables. stdin is /dev/null; stdout and stderr go together into one
 // capture, in the order written.
-class Process {
+class child_process {
 public:
-    Process(const std::string &exe, const std::vector<std::string> &argv,
+    child_process(const std::string &exe, const std::vector<std::string> &argv,
             std::optional<std::string> display,
             const std::vector<std::pair<std::string, std::string>> &env = {});
-    ~Process();  // SIGKILLs and reaps the child if it is still running
-    Process(const Process &) = delete;
-    Process &operator=(const Process &) = delete;
+    ~child_process();  // SIGKILLs and reaps the child if it is still running
+    child_process(const child_process &) = delete;
+    child_process &operator=(const child_process &) = delete;
 
     pid_t pid() const { return pid_; }
     bool running();
@@ -106,17 +106,17 @@ std::string program_path(const char *variable, const char *built);
 
 // --------------------------------------------------------------- windows
 
-struct Rect {
+struct rect {
     int x = 0, y = 0, w = 0, h = 0;
-    bool operator==(const Rect &o) const { return x == o.x && y == o.y && w == o.w && h == o.h; }
-    bool operator!=(const Rect &o) const { return !(*this == o); }
+    bool operator==(const rect &o) const { return x == o.x && y == o.y && w == o.w && h == o.h; }
+    bool operator!=(const rect &o) const { return !(*this == o); }
     bool contains(int px, int py) const { return px >= x && py >= y && px < x + w && py < y + h; }
 };
-std::string to_string(const Rect &r);  // "WxH+X+Y"
+std::string to_string(const rect &r);  // "WxH+X+Y"
 
-struct ChildWindow {
+struct child_window {
     Window window;
-    Rect rect;  // relative to the parent's inside
+    rect area;  // relative to the parent's inside
     bool viewable;
 };
 
@@ -146,41 +146,41 @@ std::optional<std::string> window_property(Display *dpy, Window w, const std::st
 std::string window_title(Display *dpy, Window w);
 std::optional<std::string> window_net_title(Display *dpy, Window w);  // _NET_WM_NAME, UTF8_STRING
 
-Rect window_rect(Display *dpy, Window w);  // inside of w, in root coordinates
-std::vector<ChildWindow> child_windows(Display *dpy, Window w);  // bottom to top
+rect window_rect(Display *dpy, Window w);  // inside of w, in root coordinates
+std::vector<child_window> child_windows(Display *dpy, Window w);  // bottom to top
 
 // -------------------------------------------------------- images, capture
 
-struct Rgb {
+struct rgb {
     uint8_t r = 0, g = 0, b = 0;
-    bool operator==(const Rgb &o) const { return r == o.r && g == o.g && b == o.b; }
-    bool operator!=(const Rgb &o) const { return !(*this == o); }
+    bool operator==(const rgb &o) const { return r == o.r && g == o.g && b == o.b; }
+    bool operator!=(const rgb &o) const { return !(*this == o); }
 };
-std::string to_string(const Rgb &c);  // "(r,g,b)"
+std::string to_string(const rgb &c);  // "(r,g,b)"
 
-struct Image {
+struct image {
     int width = 0, height = 0;
-    std::vector<uint8_t> rgb;  // row 0 is the top row, 3 bytes per pixel
+    std::vector<uint8_t> bytes;  // row 0 is the top row, 3 bytes per pixel
 
-    Image() = default;
-    Image(int w, int h) : width(w), height(h), rgb(size_t(w) * size_t(h) * 3, 0) {}
+    image() = default;
+    image(int w, int h) : width(w), height(h), bytes(size_t(w) * size_t(h) * 3, 0) {}
     bool empty() const { return width == 0 || height == 0; }
-    Rect rect() const { return {0, 0, width, height}; }
-    Rgb at(int x, int y) const
+    rect bounds() const { return {0, 0, width, height}; }
+    rgb at(int x, int y) const
     {
-        const uint8_t *p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+        const uint8_t *p = &bytes[(size_t(y) * size_t(width) + size_t(x)) * 3];
         return {p[0], p[1], p[2]};
     }
-    void set(int x, int y, Rgb c)
+    void set(int x, int y, rgb c)
     {
-        uint8_t *p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+        uint8_t *p = &bytes[(size_t(y) * size_t(width) + size_t(x)) * 3];
         p[0] = c.r;
         p[1] = c.g;
         p[2] = c.b;
     }
     uint32_t pixel(int x, int y) const  // 0xRRGGBB
     {
-        Rgb c = at(x, y);
+        rgb c = at(x, y);
         return uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
     }
 };
@@ -188,24 +188,24 @@ struct Image {
 // What is on screen inside `w` (children included), or inside `sub` given
 // relative to w. Read from the root window, so anything overlapping w shows
 // too; the area is clipped to the screen.
-Image capture(Display *dpy, Window w, std::optional<Rect> sub = {});
+image capture(Display *dpy, Window w, std::optional<rect> sub = {});
 // Captures every ~80 ms until two consecutive pictures differ in at most
 // `max_pixels` pixels (channel tolerance 2), and returns the last one.
 // Throws if the picture does not settle within timeout_s. It cannot tell a
 // window that holds still from one that has not been drawn yet: after
 // start-up, a resize or input use capture_settled.
-Image capture_stable(Display *dpy, Window w, std::optional<Rect> sub = {},
+image capture_stable(Display *dpy, Window w, std::optional<rect> sub = {},
                      double timeout_s = 5.0, int max_pixels = 4);
 
 // Which windows have been drawn since the watch was made, from the server's
 // DAMAGE reports (on a connection of its own). Make one before what should
 // lead to new pictures (starting a program, a resize, input), then ask.
-class FrameWatch {
+class frame_watch {
 public:
-    explicit FrameWatch(Display *dpy);
-    ~FrameWatch();
-    FrameWatch(FrameWatch &&) noexcept;
-    FrameWatch &operator=(FrameWatch &&) noexcept;
+    explicit frame_watch(Display *dpy);
+    ~frame_watch();
+    frame_watch(frame_watch &&) noexcept;
+    frame_watch &operator=(frame_watch &&) noexcept;
 
     // `w` and those of its viewable subwindows (all levels) that show inside
     // `sub` (relative to w; all of w when not given) which have not been
@@ -213,43 +213,43 @@ public:
     // of it, less its subwindows, has been drawn all over since the watch
     // began and since it (or one of its subwindows) last moved or changed
     // size, or was made. An unmapped `w` is undrawn.
-    std::vector<Window> undrawn(Window w, std::optional<Rect> sub = {});
-    bool drawn(Window w, std::optional<Rect> sub = {});
-    bool wait_drawn(Window w, double timeout_s, std::optional<Rect> sub = {});
+    std::vector<Window> undrawn(Window w, std::optional<rect> sub = {});
+    bool drawn(Window w, std::optional<rect> sub = {});
+    bool wait_drawn(Window w, double timeout_s, std::optional<rect> sub = {});
 
-    struct State;
+    struct state;
 
 private:
-    std::unique_ptr<State> state_;
+    std::unique_ptr<state> state_;
 };
 
 // The picture once `w` and its subwindows showing in `sub` have been drawn
-// since `watch` began (see FrameWatch::undrawn) and then two captures ~80 ms
+// since `watch` began (see frame_watch::undrawn) and then two captures ~80 ms
 // apart agree (as capture_stable). Throws if that does not happen within
 // timeout_s, saying which window was not drawn.
-Image capture_settled(Display *dpy, Window w, FrameWatch &watch, std::optional<Rect> sub = {},
+image capture_settled(Display *dpy, Window w, frame_watch &watch, std::optional<rect> sub = {},
                       double timeout_s = 10.0, int max_pixels = 4);
 
-bool write_png(const Image &img, const std::string &path);  // RGB8
-Image read_png(const std::string &path);                    // throws on failure
+bool write_png(const image &img, const std::string &path);  // RGB8
+image read_png(const std::string &path);                    // throws on failure
 
-struct Diff {
+struct diff {
     bool same_size = true;     // if false, every pixel counts as different
     int differing_pixels = 0;  // pixels with some channel off by more than the tolerance
     int max_channel_delta = 0;
 };
-Diff compare(const Image &a, const Image &b, int channel_tolerance);
+diff compare(const image &a, const image &b, int channel_tolerance);
 // Prints the reason to stderr when it returns false.
-bool images_match(const Image &a, const Image &b, int max_pixels = 8, int channel_tolerance = 2);
+bool images_match(const image &a, const image &b, int max_pixels = 8, int channel_tolerance = 2);
 
-using PixelTest = std::function<bool(Rgb)>;
-PixelTest near_colour(Rgb c, int tolerance);
+using pixel_test = std::function<bool(rgb)>;
+pixel_test near_colour(rgb c, int tolerance);
 
-Image crop(const Image &img, Rect r);  // r is clipped to the image
-Rgb mean_colour(const Image &img, std::optional<Rect> within = {});
-int count_pixels(const Image &img, const PixelTest &test, std::optional<Rect> within = {});
-std::optional<Rect> bounding_box(const Image &img, const PixelTest &test,
-                                 std::optional<Rect> within = {});
+image crop(const image &img, rect r);  // r is clipped to the image
+rgb mean_colour(const image &img, std::optional<rect> within = {});
+int count_pixels(const image &img, const pixel_test &test, std::optional<rect> within = {});
+std::optional<rect> bounding_box(const image &img, const pixel_test &test,
+                                 std::optional<rect> within = {});
 
 // ------------------------------------------------------------ artefacts
 
@@ -260,7 +260,7 @@ std::string artifact_path(const std::string &name);
 // Writes img as artifact `name` (".png" added if missing), making the folder
 // if need be, says where on stderr and returns the path. Meant for a test
 // that has just failed.
-std::string save_on_failure(const Image &img, const std::string &name);
+std::string save_on_failure(const image &img, const std::string &name);
 
 // ---------------------------------------------------------------- input
 
@@ -283,12 +283,12 @@ void tap_key(Display *dpy, KeySym sym, const std::vector<KeySym> &modifiers = {}
 // it goes, however the test ends, so a failed assertion in between cannot
 // leave Shift down for the tests after it. Every key is looked up before
 // anything is pressed.
-class Held {
+class held {
 public:
-    Held(Display *dpy, std::vector<KeySym> keys, std::vector<unsigned> buttons = {});
-    ~Held();
-    Held(const Held &) = delete;
-    Held &operator=(const Held &) = delete;
+    held(Display *dpy, std::vector<KeySym> keys, std::vector<unsigned> buttons = {});
+    ~held();
+    held(const held &) = delete;
+    held &operator=(const held &) = delete;
 
 private:
     Display *dpy_;

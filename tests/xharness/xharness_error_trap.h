@@ -7,21 +7,21 @@
 
 namespace xharness {
 
-class ErrorTrap {
+class error_trap {
 public:
-    explicit ErrorTrap(Display *dpy) : dpy_(dpy)
+    explicit error_trap(Display *dpy) : dpy_(dpy)
     {
         XSync(dpy_, False);
         error_code() = 0;
-        old_ = XSetErrorHandler(&ErrorTrap::handler);
+        old_ = XSetErrorHandler(&error_trap::handler);
     }
-    ~ErrorTrap()
+    ~error_trap()
     {
         XSync(dpy_, False);
         XSetErrorHandler(old_);
     }
-    ErrorTrap(const ErrorTrap &) = delete;
-    ErrorTrap &operator=(const ErrorTrap &) = delete;
+    error_trap(const error_trap &) = delete;
+    error_trap &operator=(const error_trap &) = delete;
 
     // Whether any request since the trap was set (or last asked) failed.
     bool failed()

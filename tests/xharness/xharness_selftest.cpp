@@ -15,14 +15,14 @@ using namespace xharness;
 
 namespace {
 
-const Rgb background{51, 102, 153};
-const Rgb rectangle{255, 204, 0};
-const Rgb strip{0, 153, 51};
+const rgb background{51, 102, 153};
+const rgb rectangle{255, 204, 0};
+const rgb strip{0, 153, 51};
 
 // One X server for a suite's tests, and the program a test has started on it.
 class OnItsServer : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { server = new Xvfb(); }
+    static void SetUpTestSuite() { server = new xvfb(); }
     static void TearDownTestSuite()
     {
         delete server;
@@ -34,22 +34,22 @@ protected:
     // Starts `exe` and returns its window, 0 if none appeared.
     Window launch(const std::string &exe, const std::vector<std::string> &argv)
     {
-        proc = std::make_unique<Process>(exe, argv, server->name());
+        proc = std::make_unique<child_process>(exe, argv, server->name());
         return find_window_by_pid(dpy(), proc->pid(), 10);
     }
 
-    static Xvfb *server;
-    std::unique_ptr<Process> proc;
+    static xvfb *server;
+    std::unique_ptr<child_process> proc;
 };
 
-Xvfb *OnItsServer::server = nullptr;
+xvfb *OnItsServer::server = nullptr;
 
 class FixtureWindow : public OnItsServer {
 protected:
     // Starts the fixture and returns its window, 0 if none appeared.
     Window start(const std::string &argv0 = "xharness-fixture")
     {
-        watch = std::make_unique<FrameWatch>(dpy());
+        watch = std::make_unique<frame_watch>(dpy());
         return launch(XHARNESS_FIXTURE, {argv0});
     }
 
@@ -58,7 +58,7 @@ protected:
         return wait_until([&] { return proc->output().find(text) != std::string::npos; }, timeout_s);
     }
 
-    std::unique_ptr<FrameWatch> watch;  // made before the fixture starts
+    std::unique_ptr<frame_watch> watch;  // made before the fixture starts
 };
 
 TEST_F(FixtureWindow, IsFoundInspectedCapturedAndClosedByEscape)
@@ -72,7 +72,7 @@ TEST_F(FixtureWindow, IsFoundInspectedCapturedAndClosedByEscape)
     EXPECT_EQ(to_string(window_rect(dpy(), w)), "200x150+50+60");
     // The top-level window is mapped before the program has made its
     // subwindow or drawn anything: wait for what the checks need.
-    std::vector<ChildWindow> children;
+    std::vector<child_window> children;
     EXPECT_TRUE(wait_until(
         [&] {
             children = child_windows(dpy(), w);
@@ -81,10 +81,10 @@ TEST_F(FixtureWindow, IsFoundInspectedCapturedAndClosedByEscape)
         },
         10));
     ASSERT_EQ(children.size(), 1u);
-    EXPECT_EQ(to_string(children[0].rect), "200x40+0+110");
+    EXPECT_EQ(to_string(children[0].area), "200x40+0+110");
     EXPECT_TRUE(children[0].viewable);
 
-    Image shot = capture_settled(dpy(), w, *watch);
+    image shot = capture_settled(dpy(), w, *watch);
     ASSERT_EQ(shot.width, 200);
     ASSERT_EQ(shot.height, 150);
     EXPECT_EQ(to_string(shot.at(5, 5)), to_string(background));
@@ -92,9 +92,9 @@ TEST_F(FixtureWindow, IsFoundInspectedCapturedAndClosedByEscape)
     ASSERT_TRUE(box.has_value());
     EXPECT_EQ(to_string(*box), "60x40+20+30");
     // The subwindow's pixels are part of the top-level capture.
-    EXPECT_EQ(count_pixels(shot, near_colour(strip, 8), children[0].rect), 200 * 40);
-    EXPECT_EQ(to_string(mean_colour(shot, Rect{0, 0, 200, 30})), to_string(background));
-    Image part = capture(dpy(), w, Rect{10, 20, 20, 20});
+    EXPECT_EQ(count_pixels(shot, near_colour(strip, 8), children[0].area), 200 * 40);
+    EXPECT_EQ(to_string(mean_colour(shot, rect{0, 0, 200, 30})), to_string(background));
+    image part = capture(dpy(), w, rect{10, 20, 20, 20});
     EXPECT_EQ(to_string(part.at(0, 0)), to_string(background));
     EXPECT_EQ(to_string(part.at(19, 19)), to_string(rectangle));
     if (::testing::Test::HasFailure())
@@ -157,17 +157,17 @@ protected:
     }
 };
 
-const Rgb late_colour{200, 40, 120};
-const Rgb black{0, 0, 0};
+const rgb late_colour{200, 40, 120};
+const rgb black{0, 0, 0};
 
-int pixels_of(const Image &img, Rgb c) { return count_pixels(img, near_colour(c, 2)); }
+int pixels_of(const image &img, rgb c) { return count_pixels(img, near_colour(c, 2)); }
 
 TEST_F(LateWindow, IsTakenOnlyOnceDrawnAfterStartUp)
 {
-    FrameWatch watch(dpy());  // before the program starts
+    frame_watch watch(dpy());  // before the program starts
     Window w = start("1.5");
     ASSERT_NE(w, 0u) << proc->output();
-    const Image shot = capture_settled(dpy(), w, watch);
+    const image shot = capture_settled(dpy(), w, watch);
     EXPECT_EQ(pixels_of(shot, late_colour), 160 * 120);
     if (::testing::Test::HasFailure())
         save_on_failure(shot, "selftest-late-start");
@@ -179,17 +179,17 @@ TEST_F(LateWindow, IsTakenOnlyOnceDrawnAfterInput)
     ASSERT_NE(w, 0u) << proc->output();
     // The fault this guards against: the undrawn window holds still, so a
     // capture that only waits for two equal pictures returns it black.
-    const Image stable = capture_stable(dpy(), w);
+    const image stable = capture_stable(dpy(), w);
     EXPECT_EQ(pixels_of(stable, black), 160 * 120);
     EXPECT_EQ(pixels_of(stable, late_colour), 0);
-    FrameWatch since_start(dpy());
+    frame_watch since_start(dpy());
     EXPECT_THROW(capture_settled(dpy(), w, since_start, {}, 0.5), std::runtime_error)
         << "a window never drawn must not count as settled";
 
-    FrameWatch watch(dpy());
+    frame_watch watch(dpy());
     move_to(dpy(), 40 + 80, 40 + 60);
     tap_key(dpy(), XK_d);
-    const Image shot = capture_settled(dpy(), w, watch);
+    const image shot = capture_settled(dpy(), w, watch);
     EXPECT_EQ(pixels_of(shot, late_colour), 160 * 120);
     if (::testing::Test::HasFailure()) {
         save_on_failure(stable, "selftest-late-stable");
@@ -199,23 +199,23 @@ TEST_F(LateWindow, IsTakenOnlyOnceDrawnAfterInput)
     EXPECT_EQ(proc->wait_exit(10), std::optional<int>(0)) << proc->output();
 }
 
-TEST(Process, WithoutDisplayFailsAndSaysWhy)
+TEST(child_process, WithoutDisplayFailsAndSaysWhy)
 {
-    Process p(XHARNESS_FIXTURE, {"fixture-without-display"}, std::nullopt);
+    child_process p(XHARNESS_FIXTURE, {"fixture-without-display"}, std::nullopt);
     auto status = p.wait_exit(10);
     ASSERT_TRUE(status.has_value());
     EXPECT_NE(*status, 0);
     EXPECT_NE(p.output().find("failed to open display"), std::string::npos) << p.output();
 
-    EXPECT_THROW(Process("/nonexistent/program", {"x"}, std::nullopt), std::runtime_error);
+    EXPECT_THROW(child_process("/nonexistent/program", {"x"}, std::nullopt), std::runtime_error);
 }
 
 // What a failure message says of a child: how it ended, or that it has
 // not, and the end of what it wrote.
-TEST(Process, DescribesHowItEndedAndTheEndOfItsOutput)
+TEST(child_process, DescribesHowItEndedAndTheEndOfItsOutput)
 {
     const auto sh = [](const std::string &script) {
-        return std::make_unique<Process>("/bin/sh", std::vector<std::string>{"sh", "-c", script},
+        return std::make_unique<child_process>("/bin/sh", std::vector<std::string>{"sh", "-c", script},
                                          std::nullopt);
     };
     auto p = sh("for i in 1 2 3 4 5; do echo line $i; done; exit 4");
@@ -240,7 +240,7 @@ TEST(Process, DescribesHowItEndedAndTheEndOfItsOutput)
 
 TEST(Images, RoundTripThroughPngAndCompareWithTolerance)
 {
-    Image a(40, 30);
+    image a(40, 30);
     for (int y = 0; y < a.height; ++y)
         for (int x = 0; x < a.width; ++x)
             a.set(x, y, {uint8_t(x * 6), uint8_t(y * 8), uint8_t(x < 10 && y < 5 ? 255 : 17)});
@@ -251,7 +251,7 @@ TEST(Images, RoundTripThroughPngAndCompareWithTolerance)
     EXPECT_EQ(path, (dir / "round-trip.png").string());
     EXPECT_FALSE(std::filesystem::exists(dir)) << "the folder is made only for an artefact";
     EXPECT_EQ(save_on_failure(a, "round-trip"), path);
-    Image b = read_png(path);
+    image b = read_png(path);
     std::filesystem::remove_all(dir);
     unsetenv("XHARNESS_ARTIFACTS");
     EXPECT_TRUE(images_match(a, b, 0, 0));
@@ -259,18 +259,18 @@ TEST(Images, RoundTripThroughPngAndCompareWithTolerance)
 
     b.set(3, 3, {uint8_t(a.at(3, 3).r + 2), a.at(3, 3).g, a.at(3, 3).b});
     b.set(7, 20, {a.at(7, 20).r, uint8_t(a.at(7, 20).g + 9), a.at(7, 20).b});
-    Diff d = compare(a, b, 2);
+    diff d = compare(a, b, 2);
     EXPECT_EQ(d.differing_pixels, 1);
     EXPECT_EQ(d.max_channel_delta, 9);
     EXPECT_EQ(compare(a, b, 1).differing_pixels, 2);
     EXPECT_TRUE(images_match(a, b, 1));
     EXPECT_FALSE(images_match(a, b, 0));
-    EXPECT_FALSE(compare(a, Image(40, 31), 255).same_size);
-    EXPECT_FALSE(images_match(a, Image(30, 40), 10000, 255));
+    EXPECT_FALSE(compare(a, image(40, 31), 255).same_size);
+    EXPECT_FALSE(images_match(a, image(30, 40), 10000, 255));
 
-    EXPECT_EQ(to_string(*bounding_box(a, [](Rgb c) { return c.b == 255; })), "10x5+0+0");
-    EXPECT_FALSE(bounding_box(a, [](Rgb c) { return c.b == 255; }, Rect{10, 0, 30, 30}).has_value());
-    EXPECT_EQ(to_string(crop(a, Rect{35, 25, 10, 10}).rect()), "5x5+0+0");
+    EXPECT_EQ(to_string(*bounding_box(a, [](rgb c) { return c.b == 255; })), "10x5+0+0");
+    EXPECT_FALSE(bounding_box(a, [](rgb c) { return c.b == 255; }, rect{10, 0, 30, 30}).has_value());
+    EXPECT_EQ(to_string(crop(a, rect{35, 25, 10, 10}).bounds()), "5x5+0+0");
 }
 
 }  // namespace
