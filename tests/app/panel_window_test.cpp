@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
-#include <X11/extensions/Xdamage.h>
 
 #include <poll.h>
 
@@ -70,19 +69,10 @@ std::string describe(const std::vector<record> &log) {
 // The viewer on a server of its own, with this test as its window manager.
 class watched_viewer {
  public:
-  watched_viewer() : app_(viewer_exe(), {viewer_exe()}, server_.name()) {
-    dpy_ = XOpenDisplay(server_.name().c_str());
-    if (!dpy_) throw std::runtime_error("cannot open " + server_.name());
-    int error_base = 0;
-    if (!XDamageQueryExtension(dpy_, &damage_base_, &error_base))
-      throw std::runtime_error("the server has no DAMAGE extension");
+  watched_viewer() : app_(viewer_exe(), {viewer_exe()}, server_.name()), events_(server_.name()) {
     // Top-level windows are mapped by us from now on.
     XSelectInput(dpy_, DefaultRootWindow(dpy_), SubstructureRedirectMask | SubstructureNotifyMask);
     XSync(dpy_, False);
-  }
-  ~watched_viewer() {
-    if (damage_) XDamageDestroy(dpy_, damage_);
-    XCloseDisplay(dpy_);
   }
 
   // Handles events, each as soon as it comes, until `done` says so; throws
@@ -159,7 +149,7 @@ class watched_viewer {
       XGetWindowAttributes(dpy_, window_, &a);
       window_geometry_ = {a.x, a.y, a.width, a.height};
       XSelectInput(dpy_, window_, StructureNotifyMask | SubstructureNotifyMask);
-      damage_ = XDamageCreate(dpy_, window_, XDamageReportRawRectangles);
+      events_.watch(window_);
       XMapWindow(dpy_, window_);
       XSync(dpy_, False);
       return;
@@ -185,9 +175,8 @@ class watched_viewer {
       log_.push_back({happened::window_configured, window_geometry_});
     } else if (ev.type == MapNotify && ev.xmap.window == panel_ && panel_) {
       log_.push_back({happened::panel_mapped, {}});
-    } else if (ev.type == damage_base_ + XDamageNotify) {
-      const auto &d = reinterpret_cast<const XDamageNotifyEvent &>(ev);
-      const xharness::rect area{d.area.x, d.area.y, d.area.width, d.area.height};
+    } else if (const std::optional<xharness::damage_reports::report> d = events_.report_of(ev)) {
+      const xharness::rect &area = d->area;
       // A frame of the scene covers the window from its top edge; the panel
       // draws in its strip only.
       if (area.y == 0) {
@@ -206,9 +195,10 @@ class watched_viewer {
 
   xharness::xvfb server_;
   xharness::child_process app_;
-  Display *dpy_ = nullptr;
-  int damage_base_ = 0;
-  Damage damage_ = 0;
+  // The window's damage reports and, on the same connection, the structure
+  // events we select: all in the server's order.
+  xharness::damage_reports events_;
+  Display *const dpy_ = events_.display();
   Window window_ = 0, panel_ = 0;
   xharness::rect window_geometry_, panel_geometry_;
   std::vector<record> log_;

@@ -8,12 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
-#include <X11/extensions/Xdamage.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -82,36 +80,17 @@ TEST_P(PanelOpens, DrawnAndWorkingWithoutTheToolkitsReshape) {
 // order the server drew it (root coordinates).
 class screen_drawings {
  public:
-  explicit screen_drawings(const xharness::xvfb &server) {
-    dpy_ = XOpenDisplay(server.name().c_str());
-    if (!dpy_) throw std::runtime_error("cannot open " + server.name());
-    int error_base = 0;
-    if (!XDamageQueryExtension(dpy_, &damage_base_, &error_base))
-      throw std::runtime_error("the server has no DAMAGE extension");
-    damage_ = XDamageCreate(dpy_, DefaultRootWindow(dpy_), XDamageReportRawRectangles);
-    XSync(dpy_, False);
-  }
-  ~screen_drawings() {
-    XDamageDestroy(dpy_, damage_);
-    XCloseDisplay(dpy_);
+  explicit screen_drawings(const xharness::xvfb &server) : reports_(server.name()) {
+    reports_.watch(DefaultRootWindow(reports_.display()));
   }
   // Takes in what has been drawn up to now.
   const std::vector<xharness::rect> &drawn() {
-    XSync(dpy_, False);
-    while (XPending(dpy_)) {
-      XEvent ev;
-      XNextEvent(dpy_, &ev);
-      if (ev.type != damage_base_ + XDamageNotify) continue;
-      const XRectangle &a = reinterpret_cast<const XDamageNotifyEvent &>(ev).area;
-      drawn_.push_back({a.x, a.y, a.width, a.height});
-    }
+    for (const xharness::damage_reports::report &r : reports_.take()) drawn_.push_back(r.area);
     return drawn_;
   }
 
  private:
-  Display *dpy_ = nullptr;
-  int damage_base_ = 0;
-  Damage damage_ = 0;
+  xharness::damage_reports reports_;
   std::vector<xharness::rect> drawn_;
 };
 

@@ -1,10 +1,9 @@
-// Counts how often a window's pixels are drawn, through the X DAMAGE
-// extension on a connection of its own: a test can tell whether a window was
+// Counts how often a window's pixels are drawn, from the server's damage
+// reports (xharness::damage_reports): a test can tell whether a window was
 // redrawn while it watched, and count the frames a window draws.
 #ifndef TESTS_VIEWER_SUPPORT_DAMAGE_COUNTER_H
 #define TESTS_VIEWER_SUPPORT_DAMAGE_COUNTER_H
 
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -20,28 +19,15 @@ class damage_counter {
   // exposure, nor a part of a frame.
   damage_counter(const std::string &display_name, Window window,
                  std::optional<xharness::rect> within = {});
-  ~damage_counter();
-  damage_counter(const damage_counter &) = delete;
-  damage_counter &operator=(const damage_counter &) = delete;
 
-  // Damage reports that arrive within the next `seconds`; reports from
-  // before the call are dropped.
-  int count_for(double seconds);
   // Damage reports from now on until there are `at_least` of them or
   // timeout_s has passed; returns how many came.
   int count_until(int at_least, double timeout_s);
-  // Damage reports since the last call (none dropped) until `shown` holds,
-  // which the test makes true once input sent meanwhile shows: the reports
-  // of everything that input's predecessors drew are in. -1 after timeout_s.
-  int count_until_shown(const std::function<bool()> &shown, double timeout_s);
   // Damage reports the server has made since the last call (none dropped).
-  int take() { return drain(); }
+  int take();
 
  private:
-  int drain();
-  Display *dpy_ = nullptr;
-  unsigned long damage_ = 0;
-  int event_base_ = 0;
+  xharness::damage_reports reports_;
   std::optional<xharness::rect> within_;
 };
 

@@ -18,12 +18,20 @@ void expect_rotation(const std::vector<float> &seen, const std::vector<float> &e
 
 void drag_in_panel(viewer_session &v, int x, int y, const std::vector<glm::ivec2> &offsets,
                    const std::function<bool()> &handled, bool at_rest, double step_delay_s) {
-  Display *dpy = v.dpy();
-  xharness::move_to(dpy, v.panel_root_x(x), v.panel_root_y(y));
+  const auto to_root = [&](int px, int py) { return glm::ivec2(v.panel_root_x(px), v.panel_root_y(py)); };
+  drag_in_panel(v.dpy(), to_root, x, y, offsets, handled, at_rest, step_delay_s);
+}
+
+void drag_in_panel(Display *dpy, const std::function<glm::ivec2(int x, int y)> &to_root, int x, int y,
+                   const std::vector<glm::ivec2> &offsets, const std::function<bool()> &handled,
+                   bool at_rest, double step_delay_s) {
+  const glm::ivec2 start = to_root(x, y);
+  xharness::move_to(dpy, start.x, start.y);
   const xharness::held pressed(dpy, {}, {1});
   for (glm::ivec2 o : offsets) {
     xharness::sleep_s(step_delay_s);
-    xharness::move_to(dpy, v.panel_root_x(x + o.x), v.panel_root_y(y + o.y));
+    const glm::ivec2 at = to_root(x + o.x, y + o.y);
+    xharness::move_to(dpy, at.x, at.y);
   }
   if (handled) {
     EXPECT_TRUE(xharness::wait_until(handled, 10.0)) << "the drag's last motion did not show";

@@ -30,6 +30,11 @@ void expect_rotation(const std::vector<float> &seen, const std::vector<float> &e
 void drag_in_panel(viewer_session &v, int x, int y, const std::vector<glm::ivec2> &offsets,
                    const std::function<bool()> &handled = {}, bool at_rest = false,
                    double step_delay_s = 0.01);
+// The same in any program's panel: `to_root` gives a panel point's root
+// coordinates.
+void drag_in_panel(Display *dpy, const std::function<glm::ivec2(int x, int y)> &to_root, int x, int y,
+                   const std::vector<glm::ivec2> &offsets, const std::function<bool()> &handled = {},
+                   bool at_rest = false, double step_delay_s = 0.01);
 
 // `steps` offsets evenly along the way to (dx, dy), ending there.
 std::vector<glm::ivec2> straight(int dx, int dy, int steps);

@@ -73,14 +73,8 @@ struct viewer_window {
   // so the ball does not keep spinning.
   void drag_in_panel(int x, int y, int dx, int dy, const std::vector<KeySym> &modifiers = {}) const {
     const xharness::held held(dpy, modifiers);
-    xharness::move_to(dpy, panel_root_x(x), panel_root_y(y));
-    const xharness::held pressed(dpy, {}, {1});
-    const int steps = 10;
-    for (int i = 1; i <= steps; ++i) {
-      xharness::sleep_s(0.01);
-      xharness::move_to(dpy, panel_root_x(x + dx * i / steps), panel_root_y(y + dy * i / steps));
-    }
-    xharness::sleep_s(0.3);
+    const auto to_root = [&](int px, int py) { return glm::ivec2(panel_root_x(px), panel_root_y(py)); };
+    ::drag_in_panel(dpy, to_root, x, y, straight(dx, dy, 10), {}, true);
   }
 
   // Keys go to the window under the pointer (no window manager). A click on

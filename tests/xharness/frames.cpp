@@ -21,7 +21,6 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/Xdamage.h>
 
 #include <algorithm>
 #include <array>
@@ -32,9 +31,10 @@
 namespace xharness {
 
 struct frame_watch::state {
-    Display *dpy = nullptr;
-    int damage_event = 0;
-    Damage damage = 0;
+    explicit state(const std::string &display_name) : reports(display_name) {}
+
+    damage_reports reports;
+    Display *const dpy = reports.display();
     long events = 0;  // events taken in so far; a change or a drawing is known by its count
     std::map<Window, long> changed;  // the count at a window's latest change (none: before the watch)
     std::map<std::array<int, 4>, long> drawn;  // rectangles drawn (x, y, w, h on screen), latest count
@@ -58,9 +58,9 @@ struct frame_watch::state {
     void take(const XEvent &ev)
     {
         ++events;
-        if (ev.type == damage_event + XDamageNotify) {
-            const XRectangle &r = reinterpret_cast<const XDamageNotifyEvent &>(ev).area;
-            drawn[{r.x, r.y, r.width, r.height}] = events;
+        if (const std::optional<damage_reports::report> d = reports.report_of(ev)) {
+            const rect &r = d->area;
+            drawn[{r.x, r.y, r.w, r.h}] = events;
             return;
         }
         // For these events xany.window is the parent whose subwindow changed.
@@ -133,31 +133,16 @@ struct placed {
 
 }  // namespace
 
-frame_watch::frame_watch(Display *dpy) : state_(std::make_unique<state>())
+frame_watch::frame_watch(Display *dpy) : state_(std::make_unique<state>(DisplayString(dpy)))
 {
-    const char *name = DisplayString(dpy);
-    state_->dpy = XOpenDisplay(name);
-    if (!state_->dpy)
-        throw std::runtime_error(std::string("FrameWatch: cannot connect to ") + name);
-    int error_base = 0;
-    if (!XDamageQueryExtension(state_->dpy, &state_->damage_event, &error_base)) {
-        XCloseDisplay(state_->dpy);
-        throw std::runtime_error("FrameWatch: the server has no DAMAGE extension");
-    }
     error_trap trap(state_->dpy);
     const Window root = DefaultRootWindow(state_->dpy);
-    state_->damage = XDamageCreate(state_->dpy, root, XDamageReportRawRectangles);
+    state_->reports.watch(root);
     state_->follow(root);
     XSync(state_->dpy, False);
 }
 
-frame_watch::~frame_watch()
-{
-    if (state_ && state_->dpy) {
-        XDamageDestroy(state_->dpy, state_->damage);
-        XCloseDisplay(state_->dpy);
-    }
-}
+frame_watch::~frame_watch() = default;
 
 frame_watch::frame_watch(frame_watch &&) noexcept = default;
 frame_watch &frame_watch::operator=(frame_watch &&other) noexcept

@@ -1,8 +1,8 @@
 // xharness: what pixel and end-to-end tests need to drive a GLUT program
 // on a private X server: the server itself, child processes with captured
-// output, window lookup and inspection, which windows have been drawn (from
-// the server's DAMAGE reports), screen capture, image comparison, failure
-// artefacts, real input through XTEST and window control.
+// output, window lookup and inspection, the server's DAMAGE reports and
+// which windows they say have been drawn, screen capture, image comparison,
+// failure artefacts, real input through XTEST and window control.
 //
 // Errors that a test cannot sensibly go on from (server will not start,
 // program cannot be executed, window vanished mid-capture, unreadable PNG)
@@ -25,6 +25,7 @@
 // header need not include <X11/Xlib.h>: its None/Bool/Status macros break
 // GoogleTest's headers.
 typedef struct _XDisplay Display;
+typedef union _XEvent XEvent;
 #ifndef _XTYPEDEF_XID
 #define _XTYPEDEF_XID
 typedef unsigned long XID;
@@ -197,8 +198,39 @@ image capture(Display *dpy, Window w, std::optional<rect> sub = {});
 image capture_stable(Display *dpy, Window w, std::optional<rect> sub = {},
                      double timeout_s = 5.0, int max_pixels = 4);
 
+// The server's DAMAGE reports, on a connection of its own: each rectangle
+// drawn in a watched window (its subwindows' drawing included), raw, as the
+// server reports it. Other events selected on that connection (display())
+// come in the same stream, so each report keeps its place in the server's
+// order among them.
+class damage_reports {
+public:
+    struct report {
+        rect area;        // relative to the drawable
+        Window drawable;  // the watched window
+    };
+
+    explicit damage_reports(const std::string &display_name);
+    ~damage_reports();  // closing the connection frees its damage objects
+    damage_reports(const damage_reports &) = delete;
+    damage_reports &operator=(const damage_reports &) = delete;
+
+    Display *display() const { return dpy_; }
+    // Reports the drawing in `w` from now on.
+    void watch(Window w);
+    // The report `ev`, an event read from display(), carries, if it is one.
+    std::optional<report> report_of(const XEvent &ev) const;
+    // The reports the server has made up to now, since the last call; other
+    // events are dropped.
+    std::vector<report> take();
+
+private:
+    Display *dpy_ = nullptr;
+    int event_base_ = 0;
+};
+
 // Which windows have been drawn since the watch was made, from the server's
-// DAMAGE reports (on a connection of its own). Make one before what should
+// DAMAGE reports (damage_reports). Make one before what should
 // lead to new pictures (starting a program, a resize, input), then ask.
 class frame_watch {
 public:
