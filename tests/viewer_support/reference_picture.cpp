@@ -5,10 +5,15 @@
 #include <cstdlib>
 #include <exception>
 
+namespace {
+
+// Whether the reference pictures are being written rather than compared.
 bool updating_reference_pictures() {
   const char *v = std::getenv("UPDATE_REFERENCE_PICTURES");
   return v && std::string(v) == "1";
 }
+
+}  // namespace
 
 ::testing::AssertionResult matches_reference(const xharness::image &seen, const std::string &dir,
                                              const std::string &name) {

@@ -12,9 +12,6 @@
 
 #include "xharness.h"
 
-// Whether the reference pictures are being written rather than compared.
-bool updating_reference_pictures();
-
 // `seen` against DIR/NAME.png. A mismatch (or a missing or unreadable
 // reference) saves `seen` as the artefact NAME-seen.png and says how many
 // pixels differ.
