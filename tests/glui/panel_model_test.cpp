@@ -103,6 +103,31 @@ TEST(Creation, BallWritesIdentityTranslationKeepsItsVariable) {
   EXPECT_EQ(p.active(), c);
 }
 
+// Controls as made, before set_spin or set_speed: a ball let go while moving
+// does not spin (it does once spin is on), and the zoom moves 1 a pixel.
+TEST(Creation, SpinIsOffAndSpeedIsOneUntilSet) {
+  panel_model p;
+  float rotation[16], zoom = 0;
+  const int ball = p.add_rotation("Rotacao", 46, rotation);
+  p.add_column(false);
+  p.add_translation_z("Zoom", 32, &zoom);
+  const auto flick = [&](time_ms t) {
+    p.press(mouse_button::left, ball_x, ball_y, none);
+    p.motion(ball_x + 10, ball_y, t + 10);
+    p.motion(ball_x + 20, ball_y, t + 20);
+    p.release(mouse_button::left, t + 30);
+  };
+  flick(0);
+  EXPECT_FALSE(p.has_idle_work()) << "spins without set_spin";
+  p.set_spin(ball, 1.0f);
+  flick(100);
+  EXPECT_TRUE(p.has_idle_work()) << "the same flick with spin on";
+
+  p.press(mouse_button::left, zoom_x, zoom_y, none);
+  p.motion(zoom_x, zoom_y - 7, 200);
+  EXPECT_EQ(zoom, 7.0f);
+}
+
 // -------------------------------------------------------------- ball drags
 
 TEST(BallDrag, EachMotionTurnsWritesAndRedraws) {

@@ -1,5 +1,5 @@
 // A GLUT program that uses the toolkit the way GLUI programs commonly do,
-// for the toolkit's window tests: a 300x200 window with a bottom panel
+// for the toolkit's window tests and its look: a 300x200 window with a bottom panel
 // holding a ball (spinning once flicked) and a Z translation ("Zoom", 0.1 a
 // pixel). Its first argument says how it idles and reshapes:
 //   toolkit   an idle function handed to the toolkit (set_glutIdleFunc)
@@ -8,6 +8,8 @@
 //   null      a null idle function handed to the toolkit
 //   reshape   as toolkit, with its reshape callback handed to the toolkit
 //             (set_glutReshapeFunc)
+//   bar       as toolkit, with a separator bar between the two columns
+//             (add_column(1))
 // Except with `reshape`, its reshape callback goes straight to GLUT and never
 // calls GLUI_Master.reshape(). It clears to blue, with as much red as the
 // zoom value (0 to 1) and as much green as the ball has turned the z axis
@@ -50,8 +52,8 @@ int main(int argc, char **argv) {
   glutInit(&argc, argv);
   const std::string mode = argc > 1 ? argv[1] : "toolkit";
   if (mode != "toolkit" && mode != "glut" && mode != "none" && mode != "null" &&
-      mode != "reshape") {
-    std::fprintf(stderr, "usage: %s [toolkit|glut|none|null|reshape]\n", argv[0]);
+      mode != "reshape" && mode != "bar") {
+    std::fprintf(stderr, "usage: %s [toolkit|glut|none|null|reshape|bar]\n", argv[0]);
     return 2;
   }
   glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
@@ -64,9 +66,9 @@ int main(int argc, char **argv) {
   GLUI *panel = GLUI_Master.create_glui_subwindow(window, GLUI_SUBWINDOW_BOTTOM);
   panel->set_main_gfx_window(window);
   panel->add_rotation("Rotacao", rotation)->set_spin(1.0f);
-  panel->add_column(0);
+  panel->add_column(mode == "bar");
   panel->add_translation("Zoom", GLUI_TRANSLATION_Z, &zoom)->set_speed(0.1f);
-  if (mode == "toolkit" || mode == "reshape")
+  if (mode == "toolkit" || mode == "reshape" || mode == "bar")
     GLUI_Master.set_glutIdleFunc(on_idle);
   else if (mode == "glut")
     glutIdleFunc(on_idle);

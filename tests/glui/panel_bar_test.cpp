@@ -1,0 +1,37 @@
+// The toolkit's panel with a separator bar between its columns
+// (add_column(1), panel_program.cpp's "bar"), pinned by its reference picture
+// (tests/glui/reference/): a two-pixel grey and white line in the gap
+// between the ball and "Zoom", the rest as without it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "viewer_support/reference_picture.h"
+#include "xharness.h"
+
+namespace {
+
+std::string panel_program() { return xharness::program_path("PANEL_PROGRAM", PANEL_PROGRAM); }
+
+TEST(PanelBar, IsItsReferencePicture) {
+  xharness::xvfb server;
+  Display *dpy = server.display();
+  xharness::frame_watch since_start(dpy);
+  xharness::child_process app(panel_program(), {panel_program(), "bar"}, server.name());
+  const Window w = xharness::find_window_by_pid(dpy, app.pid(), 20.0);
+  ASSERT_NE(w, 0u) << app.describe();
+  xharness::rect panel;
+  ASSERT_TRUE(xharness::wait_until(
+      [&] {
+        for (const xharness::child_window &c : xharness::child_windows(dpy, w))
+          if (c.viewable) return panel = c.area, true;
+        return false;
+      },
+      10.0))
+      << "no panel window opened: " << app.describe();
+  ASSERT_EQ(panel, (xharness::rect{0, 120, 300, 80}));
+  const xharness::image seen = xharness::capture_settled(dpy, w, since_start, panel);
+  EXPECT_TRUE(matches_reference(seen, REFERENCE_PICTURES, "panel-with-bar"));
+}
+
+}  // namespace
