@@ -185,18 +185,45 @@ class WineCheck : public ::testing::Test {
                ending);
     expect_rotation(rotation_near(*native_, dragged), dragged);
     native_->resize(width, height);
-    xharness::resize(dpy(), wine_window_, width, height);
-    ASSERT_TRUE(xharness::wait_until(
-        [&] {
-          const xharness::rect r = wine_side().rect();
-          return r.w == width && r.h == height;
-        },
-        10.0));
+    ASSERT_TRUE(resize_windows_viewer(width, height)) << "the Windows viewer did not catch up with the resize";
     ASSERT_TRUE(holds_still(native_side())) << "the native viewer's ball spins";
     expect_rotation(rotation_of(*native_), dragged);
     ASSERT_TRUE(holds_still(wine_side())) << "the Windows viewer's ball spins";
     expect_same_scene(step, turned_scene_tolerance);
     EXPECT_TRUE(holds_still(wine_side())) << "the Windows viewer's ball spins";
+  }
+
+  // Resizes the Windows viewer's window and waits until the viewer has caught
+  // up, as viewer_session::resize does for the native one: once this returns,
+  // the scene has been drawn whole at the new size with the panel in its new
+  // place. The window's size alone shows none of that: with no window manager
+  // the server gives the window its size at once, before Wine has passed the
+  // change on to the viewer, and a picture taken then can still be the scene
+  // at the old size. The subwindow Wine draws the scene into takes the new
+  // size when the viewer's window does, just before the viewer's reshape
+  // callback. The panel moves later in that pass: on Windows the toolkit
+  // places it through GLUT's own requests, which freeglut carries out for a
+  // window's subwindows after the window's own frame, so the first frame at
+  // a new size can still show the panel over the strip it had before. Under
+  // Wine the panel has no X window whose move could be watched; so two whole
+  // frames of the scene are waited for, counted once the subwindow has the
+  // new size: the second is drawn after the panel has moved.
+  bool resize_windows_viewer(int width, int height) {
+    xharness::resize(dpy(), wine_window_, width, height);
+    Window drawable = 0;
+    const bool sized = xharness::wait_until(
+        [&] {
+          const xharness::rect r = wine_side().rect();
+          if (r.w != width || r.h != height) return false;
+          for (const xharness::child_window &c : xharness::child_windows(dpy(), wine_window_))
+            if (c.viewable && c.area == (xharness::rect{0, 0, width, height})) drawable = c.window;
+          return drawable != 0;
+        },
+        10.0);
+    if (!sized) return false;
+    damage_counter frames(viewer_server().name(), drawable,
+                          xharness::rect{0, 0, width, std::max(1, height - scene_model::panel_height)});
+    return frames.count_until(2, 10.0) >= 2;
   }
 
   // The process that owns the Windows viewer's window, which Wine's loader
@@ -275,13 +302,7 @@ TEST_F(WineCheck, SceneFollowsTheSameInputAsTheNativeViewer) {
   expect_same_scene("shift-tab-up", turned_scene_tolerance);
 
   native_->resize(460, 430);
-  xharness::resize(dpy(), wine_window_, 460, 430);
-  EXPECT_TRUE(xharness::wait_until(
-      [&] {
-        const xharness::rect r = wine_side().rect();
-        return r.w == 460 && r.h == 430;
-      },
-      10.0));
+  EXPECT_TRUE(resize_windows_viewer(460, 430)) << "the Windows viewer did not catch up with the resize";
   expect_same_scene("resize", turned_scene_tolerance);
 
   // Ball drags ended while each viewer is stopped (SIGSTOP), so that it
@@ -320,28 +341,33 @@ TEST_F(WineCheck, SceneFollowsTheSameInputAsTheNativeViewer) {
                lead, last, [&] { return !same_size_and_close(wine_side().scene(), wine_before, 50); },
                {0.0, true});
     frames->take();  // from the release on
-    EXPECT_GE(frames->count_until(100, 60.0), 100) << "the Windows viewer stopped drawing";
+    const int before_press = frames->count_until(100, 60.0);
+    EXPECT_GE(before_press, 100) << "the Windows viewer stopped drawing";
     xharness::click(dpy(), wine_side().panel_root_x(ball_x), wine_side().panel_root_y(ball_y));
-    const int drawn = 100 + frames->take();
+    const int at_press = before_press + frames->take();
     EXPECT_TRUE(xharness::wait_until([&] { return holds_still(wine_side()); }, 10.0))
         << "a press should stop the spin";
+    const int until_still = at_press + frames->take();
     const xharness::image seen = wine_side().scene();
     const xharness::rect r = wine_side().rect();
-    // The whole steps it may have turned, nearest the frames first.
-    spin_meter::run counted;
-    counted.frames = drawn;
+    // One step a pass: at least a step for each frame drawn before the
+    // press was sent, and no more than one for each drawn until the ball
+    // was seen still, give or take the passes at either end
+    // (spin_meter::one_step_a_pass). The whole steps it may have turned are
+    // tried nearest the frames drawn at the press first.
+    const long fewest = std::max(1L, long(before_press) - 2), most = long(until_still) + 2;
     std::optional<long> steps;
-    for (long off = 0; !steps && off <= 3 + drawn / 20; ++off)
-      for (long k : {long(drawn) - off, long(drawn) + off}) {
-        counted.steps = k;
-        if (steps || k < 1 || !spin_meter::one_step_a_pass(counted)) continue;
+    for (long off = 0; !steps && (at_press - off >= fewest || at_press + off <= most); ++off)
+      for (long k : {long(at_press) - off, long(at_press) + off}) {
+        if (steps || k < fewest || k > most) continue;
         const glm::dmat4 turned = glm::rotate(glm::dmat4(1.0), double(k) * last_step, vertical) * dragged;
         if (same_size_and_close(seen, reference_scene(r.w, r.h, zoom, ball_model::as_floats(turned)),
                                 turned_scene_tolerance))
           steps = k;
       }
-    EXPECT_TRUE(steps.has_value()) << "the Windows viewer's scene is not turned by whole steps, one a pass, over "
-                                   << drawn << " frames";
+    EXPECT_TRUE(steps.has_value()) << "the Windows viewer's scene is not turned by whole steps, one a pass: "
+                                   << before_press << " frames before the press, " << until_still
+                                   << " until it was still";
     if (!steps) xharness::save_on_failure(seen, "wine_check-flick-while-stopped-seen");
   }
 
