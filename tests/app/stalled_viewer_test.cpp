@@ -10,6 +10,7 @@
 #include <string>
 
 #include "viewer_support/ball_model.h"
+#include "viewer_support/late_drag.h"
 #include "viewer_support/late_input.h"
 #include "viewer_support/panel_geometry.h"
 #include "viewer_support/panel_input.h"
@@ -20,14 +21,7 @@ namespace {
 
 using namespace panel_geometry;
 
-// The drag: 11 pixels right from the ball's centre, handled, then the last.
-constexpr int lead = 11, last = 1;
-const glm::dvec3 vertical(0, 1, 0);
-// The turn between the last two motions, which a flicked ball keeps.
-const double last_step = spin_meter::angle_about(
-    glm::dmat3(ball_model::turn_for_drag(lead + last, 0) *
-               glm::inverse(ball_model::turn_for_drag(lead + last - 1, 0))),
-    vertical);
+using late_drag::lead, late_drag::last, late_drag::vertical, late_drag::last_step;
 
 struct ending_case {
   const char *name;

@@ -20,6 +20,7 @@
 
 #include "viewer_support/ball_model.h"
 #include "viewer_support/damage_counter.h"
+#include "viewer_support/late_drag.h"
 #include "viewer_support/late_input.h"
 #include "viewer_support/panel_geometry.h"
 #include "viewer_support/panel_input.h"
@@ -86,15 +87,7 @@ struct viewer_window {
   }
 };
 
-// The ball drags ended while each viewer is stopped: 11 pixels right from
-// the ball's centre, handled, then the last one (see late_input.h). One
-// motion while stopped, as Windows folds queued mouse moves into one.
-constexpr int lead = 11, last = 1;
-const glm::dvec3 vertical(0, 1, 0);
-const double last_step = spin_meter::angle_about(
-    glm::dmat3(ball_model::turn_for_drag(lead + last, 0) *
-               glm::inverse(ball_model::turn_for_drag(lead + last - 1, 0))),
-    vertical);
+using late_drag::lead, late_drag::last, late_drag::vertical, late_drag::last_step;
 
 bool same_size_and_close(const xharness::image &a, const xharness::image &b, int max_pixels) {
   const xharness::diff d = xharness::compare(a, b, 2);
