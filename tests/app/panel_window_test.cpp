@@ -18,12 +18,12 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "viewer_support/late_input.h"
 #include "viewer_support/panel_geometry.h"
 #include "viewer_support/viewer_session.h"
 #include "xharness.h"
@@ -206,16 +206,6 @@ class watched_viewer {
   bool armed_ = false, stopped_ = false;
 };
 
-// Whether the process has stopped, as /proc says (a stop takes effect a
-// moment after the signal).
-bool is_stopped(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  const size_t name_end = line.rfind(')');
-  return name_end != std::string::npos && name_end + 2 < line.size() && line[name_end + 2] == 'T';
-}
-
 TEST(PanelWindow, IsMappedOnceAtItsPlaceAndDrawnBeforeTheSceneShows) {
   watched_viewer v;
   v.start();
@@ -318,7 +308,7 @@ TEST(PanelWindow, ShowsItsWholePictureInTheScenesFirstFrameAtANewSize) {
     v.stop_at_frame_after(placed);
     v.resize(s.w, s.h);
     v.run_until([&] { return v.stopped(); }, 10.0, "the scene's first frame at " + size);
-    ASSERT_TRUE(xharness::wait_until([&] { return is_stopped(v.pid()); }, 10.0)) << "the viewer did not stop";
+    ASSERT_TRUE(wait_stopped(v.pid())) << "the viewer did not stop";
     XSync(v.dpy(), False);
     const xharness::image first = xharness::capture(v.dpy(), v.window(), shown);
     v.resume();

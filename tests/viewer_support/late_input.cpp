@@ -27,7 +27,12 @@ char process_state(pid_t pid) {
 bool stop_process(pid_t pid, double timeout_s) {
   if (pid <= 0) return false;
   kill(pid, SIGSTOP);
-  return xharness::wait_until([&] { return process_state(pid) == 'T'; }, timeout_s, 0.001);
+  return wait_stopped(pid, timeout_s);
+}
+
+bool wait_stopped(pid_t pid, double timeout_s) {
+  return pid > 0 &&
+         xharness::wait_until([&] { return process_state(pid) == 'T'; }, timeout_s, 0.001);
 }
 
 void continue_process(pid_t pid) {

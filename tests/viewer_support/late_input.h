@@ -13,8 +13,10 @@
 
 // Stops the process and returns once it is stopped (false if it did not
 // stop within timeout_s, or pid is not a process's); continue_process lets
-// it go on.
+// it go on. A stop takes effect a moment after the signal: wait_stopped
+// waits for it, after a SIGSTOP sent some other way.
 bool stop_process(pid_t pid, double timeout_s = 10.0);
+bool wait_stopped(pid_t pid, double timeout_s = 10.0);
 void continue_process(pid_t pid);
 
 // How a ball drag ends: the ball let go at once after its last motion (a
