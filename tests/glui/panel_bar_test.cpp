@@ -4,6 +4,7 @@
 // between the ball and "Zoom", the rest as without it.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "viewer_support/reference_picture.h"
@@ -20,17 +21,12 @@ TEST(PanelBar, IsItsReferencePicture) {
   xharness::child_process app(panel_program(), {panel_program(), "bar"}, server.name());
   const Window w = xharness::find_window_by_pid(dpy, app.pid(), 20.0);
   ASSERT_NE(w, 0u) << app.describe();
-  xharness::rect panel;
-  ASSERT_TRUE(xharness::wait_until(
-      [&] {
-        for (const xharness::child_window &c : xharness::child_windows(dpy, w))
-          if (c.viewable) return panel = c.area, true;
-        return false;
-      },
-      10.0))
+  std::optional<xharness::child_window> panel;
+  ASSERT_TRUE(xharness::wait_until([&] { return (panel = xharness::viewable_child(dpy, w)).has_value(); },
+                                   10.0))
       << "no panel window opened: " << app.describe();
-  ASSERT_EQ(panel, (xharness::rect{0, 120, 300, 80}));
-  const xharness::image seen = xharness::capture_settled(dpy, w, since_start, panel);
+  ASSERT_EQ(panel->area, (xharness::rect{0, 120, 300, 80}));
+  const xharness::image seen = xharness::capture_settled(dpy, w, since_start, panel->area);
   EXPECT_TRUE(matches_reference(seen, REFERENCE_PICTURES, "panel-with-bar"));
 }
 

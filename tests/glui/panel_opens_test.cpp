@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,16 +35,11 @@ void expect_a_working_panel(xharness::xvfb &server, xharness::child_process &app
   ASSERT_NE(w, 0u) << app.output();
   if (window) *window = w;
 
-  xharness::child_window panel{};
-  ASSERT_TRUE(xharness::wait_until(
-      [&] {
-        for (const xharness::child_window &c : xharness::child_windows(dpy, w))
-          if (c.viewable) return panel = c, true;
-        return false;
-      },
-      10.0))
+  std::optional<xharness::child_window> panel;
+  ASSERT_TRUE(xharness::wait_until([&] { return (panel = xharness::viewable_child(dpy, w)).has_value(); },
+                                   10.0))
       << "no panel window opened:\n" << app.output();
-  EXPECT_EQ(panel.area, (xharness::rect{0, 120, 300, 80}));
+  EXPECT_EQ(panel->area, (xharness::rect{0, 120, 300, 80}));
 
   // Panel grey at a spot with no control, the program's blue above it.
   const xharness::pixel_test panel_grey = xharness::near_colour({204, 204, 204}, 2);
@@ -58,8 +54,8 @@ void expect_a_working_panel(xharness::xvfb &server, xharness::child_process &app
   ASSERT_TRUE(drawn);
 
   const xharness::rect at = xharness::window_rect(dpy, w);
-  const int x = at.x + panel.area.x + panel_geometry::zoom_x;
-  const int y = at.y + panel.area.y + panel_geometry::zoom_y;
+  const int x = at.x + panel->area.x + panel_geometry::zoom_x;
+  const int y = at.y + panel->area.y + panel_geometry::zoom_y;
   xharness::drag(dpy, x, y, x, y - 20);
   const xharness::pixel_test magenta = xharness::near_colour({255, 0, 255}, 2);
   const bool zoomed = xharness::wait_until(
@@ -152,8 +148,7 @@ xharness::rect panel_at(Display *dpy, Window w, const xharness::rect &want) {
   xharness::rect seen{};
   xharness::wait_until(
       [&] {
-        for (const xharness::child_window &c : xharness::child_windows(dpy, w))
-          if (c.viewable) seen = c.area;
+        if (const auto c = xharness::viewable_child(dpy, w)) seen = c->area;
         return seen == want;
       },
       10.0);

@@ -57,15 +57,13 @@ bool viewer_session::docked() const {
 }
 
 Window viewer_session::panel() const {
-  for (const xharness::child_window &c : xharness::child_windows(dpy(), window_))
-    if (c.viewable) return c.window;
-  return 0;
+  const std::optional<xharness::child_window> c = xharness::viewable_child(dpy(), window_);
+  return c ? c->window : 0;
 }
 
 xharness::rect viewer_session::panel_rect() const {
-  for (const xharness::child_window &c : xharness::child_windows(dpy(), window_))
-    if (c.viewable) return c.area;
-  return {};
+  const std::optional<xharness::child_window> c = xharness::viewable_child(dpy(), window_);
+  return c ? c->area : xharness::rect{};
 }
 
 int viewer_session::panel_root_x(int x) const { return rect().x + panel_rect().x + x; }

@@ -216,6 +216,14 @@ std::vector<child_window> child_windows(Display *dpy, Window w)
     return out;
 }
 
+std::optional<child_window> viewable_child(Display *dpy, Window w)
+{
+    for (const child_window &c : child_windows(dpy, w))
+        if (c.viewable)
+            return c;
+    return {};
+}
+
 void resize(Display *dpy, Window w, int width, int height)
 {
     error_trap trap(dpy);

@@ -149,6 +149,8 @@ std::optional<std::string> window_net_title(Display *dpy, Window w);  // _NET_WM
 
 rect window_rect(Display *dpy, Window w);  // inside of w, in root coordinates
 std::vector<child_window> child_windows(Display *dpy, Window w);  // bottom to top
+// The lowest of w's subwindows that is viewable (a program's panel), if any.
+std::optional<child_window> viewable_child(Display *dpy, Window w);
 
 // -------------------------------------------------------- images, capture
 
