@@ -138,7 +138,7 @@ TEST(Panel, IsDrawnOnlyWhenSomethingInItChangesAndOnceForEachChange) {
   viewer_session viewer;
   Display *dpy = viewer.dpy();
   damage_counter panel(viewer_server().name(), viewer.panel());
-  damage_counter scene(viewer_server().name(), viewer.window(), xharness::rect{0, 0, 500, 500 - height});
+  damage_counter scene = viewer.scene_frames();
   const auto frames = [&](int n) {
     int seen = 0;
     return xharness::wait_until([&] { return (seen += scene.take()) >= n; }, 30.0, 0.002);
@@ -328,7 +328,7 @@ std::vector<float> stopped_rotation(const viewer_session &v) {
 
 TEST(BallSpin, AFlickedBallTurnsByItsLastDragStepAtEveryPassUntilPressed) {
   viewer_session viewer;
-  damage_counter scene(viewer_server().name(), viewer.window(), spin_meter::scene_part(viewer));
+  damage_counter scene = viewer.scene_frames();
   flick_right(viewer);
   const spin_meter::run run = spin_meter::follow(viewer, scene, ball_model::turn_for_drag(10, 0),
                                                  vertical, flick_step, 300, 60.0);

@@ -56,7 +56,7 @@ TEST_P(StalledViewer, JudgesTheReleaseByWhenTheHandMoved) {
     return;
   }
   // From where the drag's last motion left it.
-  damage_counter scene(viewer_server().name(), viewer.window(), spin_meter::scene_part(viewer));
+  damage_counter scene = viewer.scene_frames();
   const spin_meter::run run = spin_meter::follow(viewer, scene, dragged, vertical, last_step, 300, 60.0);
   std::printf("%s\n", run.summary().c_str());
   ASSERT_TRUE(run.started) << "a ball let go while moving should spin";

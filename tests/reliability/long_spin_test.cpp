@@ -40,7 +40,7 @@ TEST(LongSpin, StaysAPureRotationAndKeepsTheSceneAsDrawnUntilPressed) {
   // Read over the frames (see spin_meter.h for how a pass is told): each
   // turn between reads whole steps, as many as the frames drawn meanwhile.
   constexpr int frames = 3000;
-  damage_counter scene(viewer_server().name(), viewer.window(), spin_meter::scene_part(viewer));
+  damage_counter scene = viewer.scene_frames();
   const spin_meter::run run =
       spin_meter::follow(viewer, scene, at_release, vertical, step, frames, 300.0);
   std::printf("%s\n", run.summary().c_str());

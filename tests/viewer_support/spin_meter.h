@@ -31,7 +31,6 @@
 
 #include "viewer_support/ball_model.h"
 #include "viewer_support/damage_counter.h"
-#include "viewer_support/scene_model.h"
 #include "viewer_support/viewer_session.h"
 
 namespace spin_meter {
@@ -99,17 +98,11 @@ inline std::vector<float> read_rotation(const viewer_session &v) {
   return r;
 }
 
-// The scene's part of the window, clear of the panel: what a frame draws.
-inline xharness::rect scene_part(const viewer_session &v) {
-  const xharness::rect r = v.rect();
-  return {0, 0, r.w, std::max(1, r.h - scene_model::panel_height)};
-}
-
 // Follows a spin that should turn by `step` radians about the unit `axis`
 // (screen axes) at every pass, starting from `at_release`, the matrix the
 // drag left: waits for it to start, then reads until `frames` scene frames
 // have been reported or timeout_s has passed. `scene` counts the frames
-// (a damage_counter over scene_part()); once this returns, what it takes
+// (viewer_session::scene_frames()); once this returns, what it takes
 // next are the frames since the last read.
 inline run follow(const viewer_session &v, damage_counter &scene, const glm::dmat4 &at_release,
                   glm::dvec3 axis, double step, int frames, double timeout_s) {

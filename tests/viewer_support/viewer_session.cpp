@@ -17,6 +17,10 @@ xharness::xvfb &viewer_server() {
   return server;
 }
 
+xharness::rect scene_part(int width, int height) {
+  return {0, 0, width, std::max(1, height - scene_model::panel_height)};
+}
+
 namespace {
 
 xharness::xvfb &reference_server() {
@@ -82,9 +86,14 @@ xharness::image viewer_session::scene_area(double timeout_s) const {
   return xharness::capture_settled(dpy(), window_, now, xharness::rect{0, 0, r.w, h}, timeout_s);
 }
 
+damage_counter viewer_session::scene_frames() const {
+  const xharness::rect r = rect();
+  return damage_counter(viewer_server().name(), window_, scene_part(r.w, r.h));
+}
+
 bool viewer_session::wait_frames(int frames, double timeout_s) const {
   const xharness::rect r = rect();
-  const xharness::rect scene{0, 0, r.w, std::max(1, r.h - scene_model::panel_height)};
+  const xharness::rect scene = scene_part(r.w, r.h);
   for (int i = 0; i < frames; ++i) {
     xharness::frame_watch next = watch();
     if (!next.wait_drawn(window_, timeout_s, scene)) return false;

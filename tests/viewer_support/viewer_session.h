@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "damage_counter.h"
 #include "process_memory.h"
 #include "xharness.h"
 
@@ -17,6 +18,11 @@ std::string viewer_exe();
 
 // The X server every viewer of this test program runs on, started on first use.
 xharness::xvfb &viewer_server();
+
+// The scene's part of a viewer's window of the given size, clear of the
+// panel's strip: what each of its frames draws whole. At least a row, so
+// that it can be a damage_counter's `within`.
+xharness::rect scene_part(int width, int height);
 
 class viewer_session {
  public:
@@ -46,6 +52,9 @@ class viewer_session {
 
   // Starts noting which windows are drawn from now on.
   xharness::frame_watch watch() const { return xharness::frame_watch(dpy()); }
+  // Counts the scene's frames from now on, one a frame (scene_part() at
+  // the window's size now).
+  damage_counter scene_frames() const;
   // Waits until the scene has been drawn `frames` more times (each one
   // begun after the last was seen), which takes at least one whole idle
   // pass of the viewer's; false after timeout_s.

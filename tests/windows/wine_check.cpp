@@ -129,13 +129,20 @@ class WineCheck : public ::testing::Test {
   std::unique_ptr<damage_counter> scene_frames(const viewer_window &v) const {
     const xharness::rect r = v.rect();
     if (v.w == wine_window_) {
-      for (const xharness::child_window &c : xharness::child_windows(dpy(), v.w))
-        if (c.viewable && c.area == (xharness::rect{0, 0, r.w, r.h}))
-          return std::make_unique<damage_counter>(viewer_server().name(), c.window);
+      if (const Window drawable = wine_drawable())
+        return std::make_unique<damage_counter>(viewer_server().name(), drawable);
       ADD_FAILURE() << "no subwindow of Wine's covers the Windows viewer's window";
     }
-    return std::make_unique<damage_counter>(
-        viewer_server().name(), v.w, xharness::rect{0, 0, r.w, std::max(1, r.h - scene_model::panel_height)});
+    return std::make_unique<damage_counter>(viewer_server().name(), v.w, scene_part(r.w, r.h));
+  }
+
+  // The subwindow Wine draws OpenGL into: viewable, and covering the Windows
+  // viewer's window at its size now; 0 while there is none.
+  Window wine_drawable() const {
+    const xharness::rect r = wine_side().rect();
+    for (const xharness::child_window &c : xharness::child_windows(dpy(), wine_window_))
+      if (c.viewable && c.area == (xharness::rect{0, 0, r.w, r.h})) return c.window;
+    return 0;
   }
 
   // Whether the scene holds still across frames: the picture at 5 frames
@@ -203,20 +210,13 @@ class WineCheck : public ::testing::Test {
   // new size: the second is drawn after the panel has moved.
   bool resize_windows_viewer(int width, int height) {
     xharness::resize(dpy(), wine_window_, width, height);
-    Window drawable = 0;
     const bool sized = xharness::wait_until(
         [&] {
           const xharness::rect r = wine_side().rect();
-          if (r.w != width || r.h != height) return false;
-          for (const xharness::child_window &c : xharness::child_windows(dpy(), wine_window_))
-            if (c.viewable && c.area == (xharness::rect{0, 0, width, height})) drawable = c.window;
-          return drawable != 0;
+          return r.w == width && r.h == height && wine_drawable() != 0;
         },
         10.0);
-    if (!sized) return false;
-    damage_counter frames(viewer_server().name(), drawable,
-                          xharness::rect{0, 0, width, std::max(1, height - scene_model::panel_height)});
-    return frames.count_until(2, 10.0) >= 2;
+    return sized && scene_frames(wine_side())->count_until(2, 10.0) >= 2;
   }
 
   // The process that owns the Windows viewer's window, which Wine's loader
@@ -320,8 +320,7 @@ TEST_F(WineCheck, SceneFollowsTheSameInputAsTheNativeViewer) {
     drag_right(dpy(), native_->process().pid(), native_side().panel_root_x(ball_x),
                native_side().panel_root_y(ball_y), lead, last, [&] { return rotation_is(*native_, led); },
                {0.0, true});
-    damage_counter native_frames(viewer_server().name(), native_->window(),
-                                 spin_meter::scene_part(*native_));
+    damage_counter native_frames = native_->scene_frames();
     const spin_meter::run run =
         spin_meter::follow(*native_, native_frames, dragged, vertical, last_step, 100, 60.0);
     EXPECT_TRUE(run.started && spin_meter::one_step_a_pass(run) && run.worst_residual < 1e-4)
