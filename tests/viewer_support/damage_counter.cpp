@@ -10,10 +10,7 @@ damage_counter::damage_counter(const std::string &display_name, Window window,
 int damage_counter::take() {
   int n = 0;
   for (const xharness::damage_reports::report &d : reports_.take()) {
-    const xharness::rect &r = d.area;
-    if (!within_ || (r.contains(within_->x, within_->y) &&
-                     r.contains(within_->x + within_->w - 1, within_->y + within_->h - 1)))
-      ++n;
+    if (!within_ || d.area.contains(*within_)) ++n;
   }
   return n;
 }

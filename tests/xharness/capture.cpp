@@ -40,13 +40,6 @@ struct channel {
     }
 };
 
-rect intersect(rect a, rect b)
-{
-    int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-    int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
-    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-}
-
 }  // namespace
 
 image capture(Display *dpy, Window w, std::optional<rect> sub)

@@ -106,14 +106,6 @@ struct frame_watch::state {
 
 namespace {
 
-rect intersect(rect a, rect b)
-{
-    int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-    int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
-    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-}
-
-bool inside(rect a, rect b) { return a.x >= b.x && a.y >= b.y && a.x + a.w <= b.x + b.w && a.y + a.h <= b.y + b.h; }
 bool empty(rect r) { return r.w <= 0 || r.h <= 0; }
 
 void add(Region region, rect r)
@@ -198,7 +190,7 @@ std::vector<Window> frame_watch::undrawn(Window w, std::optional<rect> sub)
         const long after = since == s.changed.end() ? 0 : since->second;
         for (const auto &[key, count] : s.drawn) {
             const rect r{key[0], key[1], key[2], key[3]};
-            if (count <= after || !inside(r, p.shown))
+            if (count <= after || !p.shown.contains(r))
                 continue;
             if (std::any_of(kids.begin(), kids.end(), [&](const placed &k) { return !empty(intersect(r, k.shown)); }))
                 continue;

@@ -100,10 +100,7 @@ namespace {
 
 rect clip(const image &img, std::optional<rect> r)
 {
-    rect a = r.value_or(img.bounds());
-    int x0 = std::max(a.x, 0), y0 = std::max(a.y, 0);
-    int x1 = std::min(a.x + a.w, img.width), y1 = std::min(a.y + a.h, img.height);
-    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    return intersect(r.value_or(img.bounds()), img.bounds());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XRes.h>
 
+#include <algorithm>
 #include <climits>
 #include <deque>
 #include <stdexcept>
@@ -85,6 +86,13 @@ Atom atom(Display *dpy, const char *name)
 }
 
 }  // namespace
+
+rect intersect(rect a, rect b)
+{
+    int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
 
 std::string to_string(const rect &r)
 {

@@ -112,8 +112,10 @@ struct rect {
     bool operator==(const rect &o) const { return x == o.x && y == o.y && w == o.w && h == o.h; }
     bool operator!=(const rect &o) const { return !(*this == o); }
     bool contains(int px, int py) const { return px >= x && py >= y && px < x + w && py < y + h; }
+    bool contains(const rect &o) const { return o.x >= x && o.y >= y && o.x + o.w <= x + w && o.y + o.h <= y + h; }
 };
 std::string to_string(const rect &r);  // "WxH+X+Y"
+rect intersect(rect a, rect b);        // where both lie; w or h 0 when nowhere
 
 struct child_window {
     Window window;
