@@ -67,7 +67,7 @@ struct viewer_window {
   }
   xharness::image scene(double timeout_s = 10.0) const {
     const xharness::rect r = rect();
-    return xharness::capture_stable(dpy, w, xharness::rect{0, 0, r.w, r.h - scene_model::panel_height}, timeout_s);
+    return xharness::capture_stable(dpy, w, scene_part(r.w, r.h), timeout_s);
   }
 
   // Presses at a panel point, moves by (dx, dy) in steps and lets go at rest,
@@ -151,10 +151,9 @@ class WineCheck : public ::testing::Test {
     const auto frames = scene_frames(v);
     const auto scene_now = [&] {
       const xharness::rect r = v.rect();
-      return xharness::capture(dpy(), v.w, xharness::rect{0, 0, r.w, r.h - scene_model::panel_height});
+      return xharness::capture(dpy(), v.w, scene_part(r.w, r.h));
     };
     const xharness::image before = scene_now();
-    frames->take();
     if (frames->count_until(5, 10.0) < 5) return false;
     return same_size_and_close(scene_now(), before, 0);
   }
@@ -332,7 +331,7 @@ TEST_F(WineCheck, SceneFollowsTheSameInputAsTheNativeViewer) {
     drag_right(dpy(), wine_pid(), wine_side().panel_root_x(ball_x), wine_side().panel_root_y(ball_y),
                lead, last, [&] { return !same_size_and_close(wine_side().scene(), wine_before, 50); },
                {0.0, true});
-    frames->take();  // from the release on
+    // From the release on.
     const int before_press = frames->count_until(100, 60.0);
     EXPECT_GE(before_press, 100) << "the Windows viewer stopped drawing";
     xharness::click(dpy(), wine_side().panel_root_x(ball_x), wine_side().panel_root_y(ball_y));
