@@ -72,7 +72,7 @@ main() {
   native=$(realpath -m -- "${NATIVE_BUILD:-build}")
 
   # freeglut's build needs X11's XInput headers (3.2 stops without them).
-  scripts/setup.sh tests libxi-dev
+  scripts/setup.sh tests
 
   if ((${#chosen[@]} == 1)); then
     read -ra variant <<<"${chosen[0]}"

@@ -33,7 +33,7 @@ main() {
 
   # MinGW-w64 and Wine besides the native packages; GoogleTest's sources for
   # the cross-built core tests.
-  scripts/setup.sh g++-mingw-w64-x86-64 wine64 wine googletest
+  scripts/setup.sh windows
   mkdir -p "$out"
 
   # GLM is header-only: Debian's headers and CMake package, staged under a

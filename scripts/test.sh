@@ -42,7 +42,7 @@ main() {
   elif [ $archives -ne 0 ]; then
     echo "test: the freeglut matrix will be skipped; everything else runs"
   fi
-  scripts/setup.sh tests libxi-dev
+  scripts/setup.sh tests
 
   seed=${TEST_SHUFFLE_SEED:-$((RANDOM % 99999 + 1))}
   echo "test: the suite runs each program's cases shuffled with seed $seed" \
