@@ -44,7 +44,10 @@ constexpr int unsettled_frames = 2;
 
 // One X server and one GLUT window for the whole program, its context drawn
 // past its first frames before any test runs, so that each test's pictures
-// are the same whichever tests ran before it, or none.
+// are the same whichever tests ran before it, or none. The server outlives
+// every connection to it: GLUT's window and display are closed before it
+// stops (a GL library may still use the display as the process ends, and
+// fails the program if its server has gone).
 class GlutWindow : public ::testing::Environment {
  public:
   void SetUp() override {
@@ -57,7 +60,7 @@ class GlutWindow : public ::testing::Environment {
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowSize(window_size, window_size);
     glutInitWindowPosition(0, 0);
-    glutCreateWindow(name);
+    window = glutCreateWindow(name);
     glutDisplayFunc([] {});
     for (int i = 0; i < 20; ++i) glutMainLoopEvent();
     init_render_state();
@@ -66,7 +69,13 @@ class GlutWindow : public ::testing::Environment {
     for (int frame = 0; frame < unsettled_frames; ++frame) draw_scene(q);
     gluDeleteQuadric(q);
   }
+  void TearDown() override {
+    glutDestroyWindow(window);
+    glutExit();
+    server.reset();
+  }
   std::unique_ptr<xharness::xvfb> server;
+  int window = 0;
 };
 
 // Draws a frame of the view set and reads the back buffer, top row first.
