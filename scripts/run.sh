@@ -9,6 +9,9 @@
 # build/ as it stands: a build/ that scripts/test.sh configured keeps its
 # settings, so neither reconfigures the other's.
 set -euo pipefail
+# Started with a bare environment (env -i), bash has a PATH of its own but
+# does not pass it on, and CMake, for one, finds its own files through it.
+export PATH
 here=$PWD
 cd "$(dirname "$0")/.."
 scripts/setup.sh viewer

@@ -13,6 +13,9 @@
 # checked first by scripts/freeglut-archives.sh: where it is missing, this
 # names it and ends at once, with status 0, or 1 under CI=true.
 set -euo pipefail
+# Started with a bare environment (env -i), bash has a PATH of its own but
+# does not pass it on, and CMake, for one, finds its own files through it.
+export PATH
 cd "$(dirname "$0")/.."
 source scripts/passes.sh
 

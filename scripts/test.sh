@@ -26,6 +26,9 @@
 # CI=true a missing archive fails it at once, as does, always, an archive
 # that is not the one expected.
 set -euo pipefail
+# Started with a bare environment (env -i), bash has a PATH of its own but
+# does not pass it on, and CMake, for one, finds its own files through it.
+export PATH
 cd "$(dirname "$0")/.."
 source scripts/passes.sh
 
