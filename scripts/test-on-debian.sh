@@ -9,6 +9,7 @@
 #   2. the test command, scripts/test.sh, under CI=true;
 #   3. the Windows check, scripts/test-windows.sh, under CI=true.
 #   scripts/test-on-debian.sh RELEASE [STEP...]
+#   scripts/test-on-debian.sh RELEASE --root-only    makes the root, if need be
 # RELEASE is a release's code name, for example trixie; the STEPs named
 # (run.sh, screenshot, test.sh, test-windows.sh) run alone, in that order,
 # where given (screenshot needs run.sh).
@@ -69,7 +70,8 @@ main() {
   [ $# -ge 1 ] && [[ $1 =~ ^[a-z]+$ ]] || usage
   release=$1
   shift
-  local step steps=()
+  local root_only="" step steps=()
+  if [ "${1:-}" = --root-only ]; then root_only=yes; shift; fi
   for step in "${all_steps[@]}"; do
     if [ $# -eq 0 ] || [[ " $* " == *" $step "* ]]; then steps+=("$step"); fi
   done
@@ -89,6 +91,7 @@ main() {
   root=$cache/$release-$key
   mkdir -p "$cache"
   make_root "$mirror" "$packages"
+  [ -z "$root_only" ] || return 0
 
   logs=$PWD/build-debian/$release
   rm -rf "$logs"
@@ -200,7 +203,7 @@ inner_step() {
   case $step in
     run.sh) "${in[@]}" bash scripts/run.sh ;;
     screenshot)
-      "${in[@]}" cmake --build build --target png-match >/dev/null
+      "${in[@]}" PATH=/usr/bin:/bin cmake --build build --target png-match >/dev/null
       "${in[@]}" build/tests/install/png-match scene-viewer.png docs/screenshot.png &&
         echo "the screenshot matches docs/screenshot.png" ;;
     test.sh) "${in[@]}" CI=true bash scripts/test.sh ;;
