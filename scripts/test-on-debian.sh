@@ -117,6 +117,7 @@ make_root() {
   exec 9>"$root.lock"
   flock 9
   if [ -f "$root/.complete" ]; then
+    exec 9>&-
     echo "test-on-debian: the Debian $release root is cached: $root"
     return
   fi
