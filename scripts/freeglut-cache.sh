@@ -29,7 +29,7 @@ key=$( {
   echo "compiler $("$compiler" --version | head -n 1)"
   printf 'arg %s\n' "$@"
 } | sha256sum)
-cache=${XDG_CACHE_HOME:-$HOME/.cache}/scene-viewer/freeglut
+cache=${XDG_CACHE_HOME:-~/.cache}/scene-viewer/freeglut
 prefix=$cache/$name-${key:0:16}
 mkdir -p "$cache"
 

@@ -9,9 +9,10 @@
 # build/ as it stands: a build/ that scripts/test.sh configured keeps its
 # settings, so neither reconfigures the other's.
 set -euo pipefail
-# Started with a bare environment (env -i), bash has a PATH of its own but
-# does not pass it on, and CMake, for one, finds its own files through it.
-export PATH
+# Started from a bare environment (env -i), bash keeps a PATH of its own
+# but passes none on, and HOME is unset: CMake finds its own files through
+# PATH, and freeglut's cache and Wine live under HOME.
+export PATH HOME=${HOME:-~}
 here=$PWD
 cd "$(dirname "$0")/.."
 scripts/setup.sh viewer
@@ -32,6 +33,7 @@ if [ -n "$named" ]; then
   exit 1
 fi
 
+echo "run: no usable display (DISPLAY='${DISPLAY:-}'), so the viewer runs on a private Xvfb instead."
 scripts/setup.sh headless
 TARGETS="scene-viewer viewer-headless" scripts/build.sh build
 shot=${SCREENSHOT:-scene-viewer.png}
@@ -39,5 +41,4 @@ case $shot in
   /*) ;;
   *) shot=$here/$shot ;;
 esac
-echo "run: no usable display (DISPLAY='${DISPLAY:-}'), so the viewer runs on a private Xvfb instead."
 build/tools/viewer-headless build/scene-viewer "$shot" -- "$@"

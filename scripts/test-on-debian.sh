@@ -87,7 +87,7 @@ main() {
   packages=$(scripts/setup.sh --list windows | sort -u)
   key=$(printf 'recipe %s\nrelease %s\narch %s\n%s\n' "$recipe" "$release" \
           "$(dpkg --print-architecture)" "$packages" | sha256sum | cut -c1-12)
-  cache=${XDG_CACHE_HOME:-$HOME/.cache}/scene-viewer/debian
+  cache=${XDG_CACHE_HOME:-~/.cache}/scene-viewer/debian
   root=$cache/$release-$key
   mkdir -p "$cache"
   make_root "$mirror" "$packages"

@@ -26,9 +26,10 @@
 # CI=true a missing archive fails it at once, as does, always, an archive
 # that is not the one expected.
 set -euo pipefail
-# Started with a bare environment (env -i), bash has a PATH of its own but
-# does not pass it on, and CMake, for one, finds its own files through it.
-export PATH
+# Started from a bare environment (env -i), bash keeps a PATH of its own
+# but passes none on, and HOME is unset: CMake finds its own files through
+# PATH, and freeglut's cache and Wine live under HOME.
+export PATH HOME=${HOME:-~}
 cd "$(dirname "$0")/.."
 source scripts/passes.sh
 
