@@ -52,7 +52,7 @@ done
 for name in "${missing[@]}"; do
   version=${name#freeglut-}
   say "$check needs $name, not in $shown: freeglut ${version%.tar.gz}'s release tarball," \
-      "from freeglut's releases on its GitHub project page"
+      "from https://github.com/freeglut/freeglut/releases"
 done
 if ((${#missing[@]})); then
   say "put the archives in $shown, or name the folder that holds them with FREEGLUT_ARCHIVES=FOLDER"

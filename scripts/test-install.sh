@@ -76,7 +76,7 @@ check() {
   [ -d "$with" ] || fail "nothing built yet: run scripts/test-install.sh build first"
   # 1.
   local left_out needed built installed
-  left_out=$(grep 'Tests left out' "$out/configure-plain.log" || true)
+  left_out=$(grep 'Tests: not built' "$out/configure-plain.log" || true)
   echo "test-install: the plain configure says: ${left_out#-- }"
   for needed in libXtst libXRes libXdamage libpng GoogleTest 'only the viewer is built'; do
     [[ $left_out == *"$needed"* ]] || fail "the plain configure does not say '$needed' (in $out/configure-plain.log)"
@@ -98,7 +98,7 @@ check() {
   built=$(executables "$off")
   [ "$built" = scene-viewer ] || fail "-DBUILD_TESTING=OFF made more than the viewer:" $built
   # 3.
-  if grep -q 'Tests left out' "$out/configure-with.log"; then fail "the tests were left out although their packages are there"; fi
+  if grep -q 'Tests: not built' "$out/configure-with.log"; then fail "the tests were left out although their packages are there"; fi
   (cd "$with" && ctest -L smoke -j"$(nproc)" --output-on-failure --timeout 300) >"$out/ctest-with.log" 2>&1 ||
     { cat "$out/ctest-with.log"; fail "tests built in folders with spaces failed"; }
 
