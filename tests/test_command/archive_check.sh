@@ -82,7 +82,7 @@ says_not() { ! grep -qF -- "$1" <<<"$out" || fail "says '$1'"; }
 names_missing() {
   local v
   for v; do
-    says "needs freeglut-$v.tar.gz, not in $work/empty: freeglut $v's release tarball, from freeglut's releases on its GitHub project page"
+    says "needs freeglut-$v.tar.gz, not in $work/empty: freeglut $v's release tarball, from https://github.com/freeglut/freeglut/releases"
     [ "$(grep -cF "needs freeglut-$v.tar.gz" <<<"$out")" -eq 1 ] || fail "names freeglut-$v.tar.gz more than once"
   done
 }
