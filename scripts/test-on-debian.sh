@@ -104,7 +104,7 @@ main() {
   unshare --mount --pid --fork --kill-child bash scripts/test-on-debian.sh --inside \
     "$release" "$root" "$run" "$logs" "${steps[@]}" || status=$?
   if [ $status -ne 0 ]; then
-    failed_step
+    failed_steps
     exit 1
   fi
   echo "test-on-debian: Debian $release: passed (logs in build-debian/$release/)"
@@ -179,13 +179,12 @@ run_inside() {
 
   local status=0 step
   for step in "$@"; do
+    # The screenshot is judged only once run.sh has made it; every other
+    # step runs whatever came before.
+    if [ "$step" = screenshot ] && grep -qx run.sh "$logs/failed-steps" 2>/dev/null; then continue; fi
     echo "test-on-debian: $release: $step"
     inner_step "$merged" "$project" "$step" 2>&1 | tee "$logs/$step.log" | sed -u "s/^/  $release| /" ||
-      status=$?
-    if [ $status -ne 0 ]; then
-      echo "$step" >"$logs/failed-step"
-      break
-    fi
+      { status=1; echo "$step" >>"$logs/failed-steps"; }
   done
 
   local from
@@ -212,17 +211,20 @@ inner_step() {
   esac
 }
 
-# After a failure: the release, the step, and the end of its log.
-failed_step() {
+# After a failure: the release, each step that failed, and the end of its
+# log.
+failed_steps() {
   local step
-  step=$(cat "$logs/failed-step" 2>/dev/null) || step=""
-  if [ -z "$step" ]; then
-    echo "test-on-debian: FAILED: Debian $release: setting up the root (logs in build-debian/$release/)" >&2
+  if [ ! -s "$logs/failed-steps" ]; then
+    echo "test-on-debian: FAILED: Debian $release: setting up the run (logs in build-debian/$release/)" >&2
     return
   fi
-  echo
-  echo "test-on-debian: FAILED: Debian $release: step $step; the end of build-debian/$release/$step.log:" >&2
-  tail -n 60 "$logs/$step.log" | sed 's/^/  | /' >&2
+  while read -r step; do
+    echo
+    echo "test-on-debian: FAILED: Debian $release: step $step; the end of build-debian/$release/$step.log:" >&2
+    tail -n 60 "$logs/$step.log" | sed 's/^/  | /' >&2
+  done <"$logs/failed-steps"
+  echo "test-on-debian: FAILED: Debian $release: $(paste -sd, "$logs/failed-steps" | sed 's/,/, /g')" >&2
 }
 
 # Read whole before any of it runs (the run takes a while, and the file may
