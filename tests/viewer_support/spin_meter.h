@@ -179,6 +179,28 @@ inline bool one_step_a_pass(const run &r) {
   return std::abs(r.steps - r.frames) <= ends;
 }
 
+// The verdict on a ball that should spin by its step at every pass, for
+// `frames` frames or more: what is wrong with the run, or "" when nothing
+// is. It must have started, its first read whole steps on from where the
+// drag left it, then turned by one step a pass, every pass, about the
+// drag's axis, staying a pure rotation.
+inline std::string spin_fault(const run &r, int frames) {
+  std::string fault;
+  const auto add = [&](bool bad, const char *what) {
+    if (bad) fault += fault.empty() ? what : std::string("; ") + what;
+  };
+  add(!r.started, "it did not spin");
+  if (!r.started) return fault;
+  add(r.first_steps < 1, "its first read no whole step on");
+  add(!(r.first_residual < 1e-4), "the first pass turned by another step");
+  add(r.frames < frames, "the scene stopped drawing");
+  add(!(r.worst_residual < 1e-4), "a pass turned by another step");
+  add(!one_step_a_pass(r), "not one step a pass");
+  add(!(r.worst_off_axis < 1e-5), "turned about another axis");
+  add(!(r.worst_rotation_error < 1e-5), "no longer a pure rotation");
+  return fault;
+}
+
 // The turn from matrix `from` to matrix `to` about `axis` in whole steps
 // (out: how many), less those steps: 0 within float rounding when the ball
 // turned by whole steps only.
