@@ -132,6 +132,12 @@ TEST_P(StalledLongDrag, IsJudgedByItsOwnLastMotionAndRelease) {
   double step = spin_meter::angle_about(
       glm::dmat3(dragged * glm::inverse(turn_to(path[path.size() - 2]))), axis);
   if (step < 0) axis = -axis, step = -step;
+  // The drag began a step on from its end, the way the ball spins: the spin
+  // is followed once the viewer, going on, has taken the drag's first
+  // motion, after which its turns up to the release are the other way.
+  ASSERT_TRUE(xharness::wait_until(
+      [&] { return !rotation_is(viewer, ball_model::as_floats(glm::dmat4(1.0))); }, 10.0, 0.001))
+      << "the viewer took none of the drag";
   expect_spin(viewer, dragged, axis, step);
 }
 
