@@ -4,22 +4,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <fstream>
-#include <string>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
 namespace {
-
-// The state letter of /proc/PID/stat ('T' once stopped), or 0.
-char process_state(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(in, line);
-  const size_t name_end = line.rfind(')');
-  return name_end == std::string::npos || name_end + 2 >= line.size() ? 0 : line[name_end + 2];
-}
 
 // The drag's last motion, to root (x, y), and the release: at once (a
 // flick), or held still hold_s seconds first.
@@ -48,7 +37,7 @@ bool stop_process(pid_t pid, double timeout_s) {
 
 bool wait_stopped(pid_t pid, double timeout_s) {
   return pid > 0 &&
-         xharness::wait_until([&] { return process_state(pid) == 'T'; }, timeout_s, 0.001);
+         xharness::wait_until([&] { return xharness::process_state(pid) == 'T'; }, timeout_s, 0.001);
 }
 
 void continue_process(pid_t pid) {

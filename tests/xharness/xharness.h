@@ -66,6 +66,10 @@ private:
 // set to `display`, or removed when nullopt; `env` adds or overrides
 // variables. stdin is /dev/null; stdout and stderr go together into one
 // capture, in the order written.
+// The state letter of /proc/PID/stat: 'R' running or runnable, 'S'
+// sleeping (waiting for input), 'T' stopped...; 0 for no such process.
+char process_state(pid_t pid);
+
 class child_process {
 public:
     child_process(const std::string &exe, const std::vector<std::string> &argv,
