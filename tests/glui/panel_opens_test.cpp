@@ -175,15 +175,24 @@ TEST(ForwardedReshape, PutsThePanelAlongTheBottomEdgeAtEachNewSize) {
 }
 
 // ... and calls the program's reshape callback with each new size, once the
-// panel is there: the program writes what it was given, and where it found
-// the panel's window, into its title.
+// panel is there: the program prints what it was given, and where it found
+// the panel's window, a line each call.
 TEST(ForwardedReshape, CallsTheProgramsCallbackOnceThePanelIsPlaced) {
   xharness::xvfb server;
   xharness::child_process app(panel_program(), {panel_program(), "reshape"}, server.name());
   Window w = 0;
   ASSERT_NO_FATAL_FAILURE(expect_a_working_panel(server, app, "reshape", &w));
   Display *dpy = server.display();
-  EXPECT_EQ(xharness::window_title(dpy, w), "reshaped 300x200, panel at 0,120");
+  // The lines printed since the last size's.
+  size_t seen = 0;
+  const auto said = [&](const std::string &line) {
+    const std::string out = app.output();
+    const size_t at = out.find(line + "\n", seen);
+    if (at == std::string::npos) return false;
+    seen = at + line.size() + 1;
+    return true;
+  };
+  EXPECT_TRUE(said("reshaped 300x200, panel at 0,120")) << app.output();
   const struct {
     int w, h;
   } sizes[] = {{400, 300}, {90, 150}, {300, 200}};
@@ -191,9 +200,8 @@ TEST(ForwardedReshape, CallsTheProgramsCallbackOnceThePanelIsPlaced) {
     xharness::resize(dpy, w, s.w, s.h);
     const std::string want =
         "reshaped " + std::to_string(s.w) + "x" + std::to_string(s.h) + ", panel at 0," + std::to_string(s.h - 80);
-    std::string title;
-    EXPECT_TRUE(xharness::wait_until([&] { return (title = xharness::window_title(dpy, w)) == want; }, 10.0))
-        << "at " << s.w << "x" << s.h << " the title says \"" << title << "\"";
+    EXPECT_TRUE(xharness::wait_until([&] { return said(want); }, 10.0))
+        << "no \"" << want << "\" in what the program said:\n" << app.output();
   }
 }
 

@@ -7,9 +7,9 @@
 //   none      no idle function at all; it draws only when asked to
 //   null      a null idle function handed to the toolkit
 //   reshape   as toolkit, with its reshape callback handed to the toolkit
-//             (set_glutReshapeFunc); the callback also writes into the
-//             window's title the size it was given and where the panel's
-//             window is then: "reshaped 400x300, panel at 0,220"
+//             (set_glutReshapeFunc); the callback also prints the size it
+//             was given and where the panel's window is then, a line each
+//             call: "reshaped 400x300, panel at 0,220"
 //   bar       as toolkit, with a separator bar between the two columns
 //             (add_column(1))
 // Except with `reshape`, its reshape callback goes straight to GLUT and never
@@ -44,16 +44,15 @@ void on_reshape(int w, int h) { glViewport(0, 0, w, h); }
 // relative to its parent.
 void on_forwarded_reshape(int w, int h) {
   on_reshape(w, h);
-  char title[96];
   if (glutGet(GLUT_WINDOW_NUM_CHILDREN) > 0) {
     glutSetWindow(window + 1);
     const int x = glutGet(GLUT_WINDOW_X), y = glutGet(GLUT_WINDOW_Y);
     glutSetWindow(window);
-    std::snprintf(title, sizeof title, "reshaped %dx%d, panel at %d,%d", w, h, x, y);
+    std::printf("reshaped %dx%d, panel at %d,%d\n", w, h, x, y);
   } else {
-    std::snprintf(title, sizeof title, "reshaped %dx%d, no panel", w, h);
+    std::printf("reshaped %dx%d, no panel\n", w, h);
   }
-  glutSetWindowTitle(title);
+  std::fflush(stdout);
 }
 
 void on_key(unsigned char key, int, int) {
