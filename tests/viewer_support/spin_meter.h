@@ -74,9 +74,9 @@ struct run {
   std::string summary() const {
     char text[256];
     std::snprintf(text, sizeof text,
-                  "%d frames, %ld steps in %d reads (first read %d steps in); worst step residual "
-                  "%.2g rad, off axis %.2g, off a rotation %.2g",
-                  frames, steps, reads, first_steps, worst_residual, worst_off_axis,
+                  "%d frames, %ld steps in %d reads (first read %d steps in, off them by %.2g "
+                  "rad); worst step residual %.2g rad, off axis %.2g, off a rotation %.2g",
+                  frames, steps, reads, first_steps, first_residual, worst_residual, worst_off_axis,
                   worst_rotation_error);
     return text;
   }
