@@ -164,7 +164,7 @@ endfunction()
 #   viewer_add_test(NAME COMMAND... LABELS... [SHARDS n] [TIMEOUT s])
 # Where the command's first word is a target, that target joins the ones
 # that `tests-LABEL` builds for each of the test's labels (made by
-# viewer_label_targets once every test is registered), so that a script can
+# viewer_test_targets once every test is registered), so that a script can
 # build what the tests of a label run and no more.
 # SHARDS splits a long GoogleTest program into n tests NAME/0 ... NAME/n-1,
 # each running its share of the cases (GoogleTest's own sharding), so that
@@ -236,9 +236,12 @@ endfunction()
 # one build's tests with another build's list in their environment.
 function(viewer_test_targets)
   get_property(programs GLOBAL PROPERTY viewer_programs_under_test)
+  # A program several tests drive is named once.
+  list(REMOVE_DUPLICATES programs)
   list(JOIN programs "\n" lines)
   file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/programs-under-test.env CONTENT "${lines}\n")
   get_property(targets GLOBAL PROPERTY viewer_program_targets)
+  list(REMOVE_DUPLICATES targets)
   add_custom_target(programs-under-test)
   add_dependencies(programs-under-test ${targets})
 

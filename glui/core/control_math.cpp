@@ -92,10 +92,9 @@ long long elapsed_ms(window_ms from, window_ms to) {
                         : static_cast<long long>(forward) - (1LL << 32);
 }
 
-bool released_at_rest(const event_time &last_move, const event_time &release) {
-  if (last_move.happened && release.happened)
-    return elapsed_ms(*last_move.happened, *release.happened) > rest_after_ms;
-  return released_at_rest(last_move.handled, release.handled);
+bool released_at_rest(time_ms last_move, int still_motions, const release_time &release) {
+  if (release.recent_motions) return still_motions >= *release.recent_motions;
+  return released_at_rest(last_move, release.handled);
 }
 
 void to_matrix(glm::quat q, float out[16]) {

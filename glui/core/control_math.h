@@ -35,15 +35,17 @@ using time_ms = long long;
 // message time): 32 bits, which wrap every 2^32 ms (about 49.7 days).
 using window_ms = std::uint32_t;
 
-// When a pointer event happened, as far as the adapter can tell: GLUT's
-// clock when the toolkit handled it, and the window system's time of the
-// event itself where the platform gives one. A busy program handles events
-// late, so only the second tells when the hand moved.
-struct event_time {
-  event_time(time_ms handled_at, std::optional<window_ms> happened_at = std::nullopt)
-      : handled(handled_at), happened(happened_at) {}
+// When a button was let go, as far as the adapter can tell: GLUT's clock
+// when the toolkit handled it and, where the platform has the window
+// system's times, how many of the motions before it (those GLUT hands on,
+// with a button held) came no more than rest_after_ms before it by that
+// clock. A busy program handles events late, so only the second tells how
+// the hand moved.
+struct release_time {
+  release_time(time_ms handled_at, std::optional<int> recent = std::nullopt)
+      : handled(handled_at), recent_motions(recent) {}
   time_ms handled;
-  std::optional<window_ms> happened;
+  std::optional<int> recent_motions;
 };
 
 // Milliseconds from `from` to `to` on the window system's wrapping clock:
@@ -95,10 +97,12 @@ glm::quat damp(glm::quat step, float factor);
 
 // Whether a ball let go at `release`, last moved at `last_move`, was at rest.
 bool released_at_rest(time_ms last_move, time_ms release);
-// The same by the window system's times of the two events where both have
-// one, else by GLUT's clock for both: the two times of one judgement always
-// come from one clock.
-bool released_at_rest(const event_time &last_move, const event_time &release);
+// The same for a ball last turned by a motion handled at `last_move` and
+// followed by `still_motions` motions that turned it by nothing. Where the
+// release has its count of recent motions, by the window system's clock: it
+// was moving when the motion that turned it is one of them (fewer than that
+// count came after it). Else by GLUT's clock.
+bool released_at_rest(time_ms last_move, int still_motions, const release_time &release);
 
 // Column-major rotation matrix of a unit quaternion.
 void to_matrix(glm::quat q, float out[16]);

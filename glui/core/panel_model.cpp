@@ -130,21 +130,21 @@ outcome panel_model::press(mouse_button b, int x, int y, modifiers m) {
   return o;
 }
 
-outcome panel_model::release(mouse_button b, event_time t) {
+outcome panel_model::release(mouse_button b, release_time t) {
   if (b != mouse_button::left || !drag_) return {};
   const drag_state d = *drag_;
   drag_.reset();
   control &c = controls_[d.control];
   if (c.kind == control_kind::rotation && c.spin_factor != 0.0f &&
       d.control == active_ && d.last_move &&
-      !released_at_rest(*d.last_move, t) && !negligible(d.last_step)) {
+      !released_at_rest(*d.last_move, d.still_motions, t) && !negligible(d.last_step)) {
     c.spinning = true;
     c.spin_step = d.last_step;
   }
   return {};
 }
 
-outcome panel_model::motion(int x, int y, event_time t) {
+outcome panel_model::motion(int x, int y, time_ms t) {
   if (!drag_) return {};
   drag_state &d = *drag_;
   control &c = controls_[d.control];
@@ -158,9 +158,13 @@ outcome panel_model::motion(int x, int y, event_time t) {
                                    lock_for(d.mods));
   const glm::quat step = drag_step(d.last_point, p);
   d.last_point = p;
-  if (!(step_angle(step) > 0.0f)) return {};
+  if (!(step_angle(step) > 0.0f)) {
+    ++d.still_motions;
+    return {};
+  }
   d.last_step = step;
   d.last_move = t;
+  d.still_motions = 0;
   return turn(d.control, step);
 }
 

@@ -68,11 +68,11 @@ class panel_model {
   // A ball let go while still moving (see released_at_rest and negligible)
   // keeps turning by its last step if its spin is on. Whether it was still
   // moving is judged by the times of the release and of the last motion that
-  // turned it.
-  outcome release(mouse_button b, event_time t);
+  // turned it (see release_time).
+  outcome release(mouse_button b, release_time t);
   // A motion that turns the ball by nothing (along a locked axis, or out
   // past the rim along a radius) changes nothing and reports nothing.
-  outcome motion(int x, int y, event_time t);
+  outcome motion(int x, int y, time_ms t);
   // Tab (Shift: backwards) cycles none, first, ..., last, none; space is a
   // click without travel; arrows are a 6-pixel drag of the active control.
   outcome key_press(key k, modifiers m);
@@ -97,7 +97,8 @@ class panel_model {
     float value_at_press = 0.0f;  // translation
     glm::vec3 last_point{0.0f, 0.0f, 1.0f};  // ball: previous sphere point
     glm::quat last_step{1.0f, 0.0f, 0.0f, 0.0f};
-    std::optional<event_time> last_move;  // ball: last motion that turned it
+    std::optional<time_ms> last_move;  // ball: last motion that turned it
+    int still_motions = 0;             // ball: motions since, turning nothing
   };
 
   int add(control c);

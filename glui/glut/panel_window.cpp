@@ -1,10 +1,11 @@
 // A panel's own GLUT subwindow: opens it and draws it, and turns the events
 // GLUT gives it (through callbacks.cpp, which registers the callbacks) into
 // core events: GLUT's codes and modifier bits into the core's, and the
-// event's times, GLUT's clock and the window system's where the platform
-// has it, into an event_time; then posts what the outcome asks for. The
-// controls' behaviour is the core's (../core/panel_model.h), drawing the
-// renderer's (../gl/render.h), where the window goes docking.cpp's.
+// events' times (GLUT's clock, and for a release the window system's where
+// the platform has it) into the core's; then posts what the outcome asks
+// for. The controls' behaviour is the core's (../core/panel_model.h),
+// drawing the renderer's (../gl/render.h), where the window goes
+// docking.cpp's.
 #include "gl/render.h"
 #include "current_window.h"
 #include "internal.h"
@@ -21,12 +22,6 @@ glui_core::modifiers current_modifiers() {
   out.ctrl = (m & GLUT_ACTIVE_CTRL) != 0;
   out.alt = (m & GLUT_ACTIVE_ALT) != 0;
   return out;
-}
-
-// The time of the pointer event being handled: GLUT's clock now, and the
-// window system's time of the event where the platform can tell.
-glui_core::event_time time_of(std::optional<glui_core::window_ms> happened) {
-  return {glutGet(GLUT_ELAPSED_TIME), happened};
 }
 
 glui_core::key key_for_char(unsigned char c) {
@@ -99,11 +94,13 @@ void mouse(panel &p, int button, int state, int x, int y) {
   if (state == GLUT_DOWN)
     apply(p, p.core.press(b, x, y, current_modifiers()));
   else if (state == GLUT_UP)
-    apply(p, p.core.release(b, time_of(platform_release_time(p.window, button, x, y))));
+    apply(p, p.core.release(b, {glutGet(GLUT_ELAPSED_TIME),
+                                platform_recent_motions(p.window, button, x, y)}));
 }
 
 void motion(panel &p, int x, int y) {
-  apply(p, p.core.motion(x, y, time_of(platform_motion_time(p.window, x, y))));
+  platform_motion_handled(p.window);
+  apply(p, p.core.motion(x, y, glutGet(GLUT_ELAPSED_TIME)));
 }
 
 void keyboard(panel &p, unsigned char c) {

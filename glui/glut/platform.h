@@ -30,13 +30,18 @@ bool platform_place_now(int window, const glui_core::rect &r);
 // The current window's width and height, as they were at one moment.
 window_size platform_window_size();
 
-// The window system's time of the pointer event a panel's GLUT callback is
-// handling now: a motion with a button held, to (x, y), or the release of
-// GLUT's `button` at (x, y), in the panel's pixels. Called once for each
-// such event, from its callback. nullopt where the platform cannot tell;
-// the event is then timed by GLUT's clock alone.
-std::optional<glui_core::window_ms> platform_motion_time(int window, int x, int y);
-std::optional<glui_core::window_ms> platform_release_time(int window, int button, int x, int y);
+// Called from a panel's motion callback, once for each motion GLUT hands
+// on (with a button held), for a platform that reads the window system's
+// time of an event while its callback runs.
+void platform_motion_handled(int window);
+
+// For the release a panel's GLUT callback is handling, of GLUT's `button`
+// at (x, y) in the panel's pixels, called once from that callback: how many
+// of the motions GLUT handed on before it came no more than rest_after_ms
+// before it, by the window system's clock (glui_core::release_time).
+// nullopt where the platform cannot tell; the release is then judged by
+// GLUT's clock alone.
+std::optional<int> platform_recent_motions(int window, int button, int x, int y);
 
 // GLUT's own reading of the current window's size, for where the platform
 // has no better one. A GLUT may ask the window system for the width and the

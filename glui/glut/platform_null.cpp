@@ -12,10 +12,8 @@ bool platform_place_now(int, const glui_core::rect &) { return false; }
 
 window_size platform_window_size() { return glut_window_size(); }
 
-std::optional<glui_core::window_ms> platform_motion_time(int, int, int) { return std::nullopt; }
+void platform_motion_handled(int) {}
 
-std::optional<glui_core::window_ms> platform_release_time(int, int, int, int) {
-  return std::nullopt;
-}
+std::optional<int> platform_recent_motions(int, int, int, int) { return std::nullopt; }
 
 }  // namespace glui_glut

@@ -16,12 +16,13 @@
 //  - The times of pointer events. freeglut hands its callbacks no event
 //    times, and a program that is busy handles events late. As Xlib decodes
 //    a panel's events, in the server's order and before freeglut reads any
-//    of them, each motion with a button held and each button release is
-//    noted with its server time: from the core event, or from the XInput 2
-//    device event that a freeglut built with XInput 2 takes instead (Xlib
-//    decodes those through XInput's own hook, which is wrapped the same
-//    way). The panel's callback then takes the note of its own event, found
-//    by kind, button and place among the panel's notes in order.
+//    of them, each motion and each button release is shown to the toolkit's
+//    pointer clock (../core/pointer_clock.h) with its server time and the
+//    buttons held as freeglut will judge them: from the core event, or from
+//    the XInput 2 device event that a freeglut built with XInput 2 takes
+//    instead (Xlib decodes those through XInput's own hook, which is wrapped
+//    the same way). The clock keeps what the rest rule needs, and the
+//    panel's release callback takes its release's part of it.
 //  - Placing a panel at once. glutPositionWindow and glutReshapeWindow take
 //    effect only when GLUT's loop next gets to the window, after the parent
 //    has been drawn at its new size; the X window is moved here directly.
@@ -33,8 +34,9 @@
 
 // The standard headers first: Xlibint.h defines min and max as macros.
 #include <cstdio>
-#include <deque>
 #include <vector>
+
+#include "core/pointer_clock.h"
 
 #include <GL/glx.h>
 #include <X11/XKBlib.h>
@@ -50,32 +52,19 @@ namespace {
 using wire_to_event = Bool (*)(Display *, XEvent *, xEvent *);
 using wire_to_cookie = Bool (*)(Display *, XGenericEventCookie *, xEvent *);
 
-// A motion with a button held, or a button's release, decoded for a panel's
-// window and not yet handed to its callback.
-struct pointer_note {
-  bool release;     // else a motion
-  unsigned button;  // X's numbering (GLUT's plus one); releases only
-  int x, y;         // in the panel's pixels, as freeglut hands them on
-  Time time;        // the server's, in milliseconds
-};
-
-// More than a stalled program lets pile up between two of its callbacks;
-// past it the oldest go, and their events are timed by GLUT's clock.
-constexpr size_t max_notes = 256;
-
 struct x_panel {
   int window;    // GLUT's id
   ::Window xid;  // the X window freeglut made for it
-  std::deque<pointer_note> notes;  // in the server's order
 };
 
 // The X11 part's state: freeglut's display connection once a panel has been
-// made on it, the panels' X windows and the notes of their pointer events,
-// and the decoders this part wraps: Xlib's own for the core events whose
+// made on it, the panels' X windows, the clock of their pointer events, and
+// the decoders this part wraps: Xlib's own for the core events whose
 // state loses the Lock bit, and XInput's for its events.
 struct x11_state {
   Display *display = nullptr;
   std::vector<x_panel> panels;
+  glui_core::pointer_clock clock;
   wire_to_event decoders[LASTEvent] = {};
   wire_to_cookie xi_decoder = nullptr;
   bool said_no_glx = false;
@@ -89,41 +78,14 @@ x11_state &x11() {
 }
 
 constexpr int lock_free_types[] = {KeyPress, KeyRelease, ButtonPress, ButtonRelease, MotionNotify};
-constexpr unsigned any_button = Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask;
+static_assert(glui_core::motion_buttons ==
+                  (Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask),
+              "freeglut's buttons of a motion");
 
 x_panel *panel_with_xid(::Window w) {
   for (x_panel &p : x11().panels)
     if (p.xid == w) return &p;
   return nullptr;
-}
-
-x_panel *panel_with_id(int window) {
-  for (x_panel &p : x11().panels)
-    if (p.window == window) return &p;
-  return nullptr;
-}
-
-void note(x_panel &p, const pointer_note &n) {
-  if (p.notes.size() >= max_notes) p.notes.pop_front();
-  p.notes.push_back(n);
-}
-
-// The time of the event a panel's callback is handling: its note is the
-// first of its kind, button and place. Notes before it are of events that
-// reached no callback of the panel's (freeglut skipped them, or took a
-// motion as passive), and go with it. Without a note, nothing is taken.
-std::optional<glui_core::window_ms> take_note(int window, const pointer_note &wanted) {
-  x_panel *p = panel_with_id(window);
-  if (!p) return std::nullopt;
-  for (auto n = p->notes.begin(); n != p->notes.end(); ++n) {
-    if (n->release != wanted.release || n->button != wanted.button || n->x != wanted.x ||
-        n->y != wanted.y)
-      continue;
-    const glui_core::window_ms time = static_cast<glui_core::window_ms>(n->time);
-    p->notes.erase(p->notes.begin(), n + 1);
-    return time;
-  }
-  return std::nullopt;
 }
 
 // Runs inside Xlib with the display locked: touches the event and this
@@ -142,14 +104,16 @@ Bool decode_core(Display *dpy, XEvent *event, xEvent *wire) {
       if (x_panel *p = panel_with_xid(event->xbutton.window)) {
         XButtonEvent &b = event->xbutton;
         b.state &= ~LockMask;
-        if (b.type == ButtonRelease) note(*p, {true, b.button, b.x, b.y, b.time});
+        if (b.type == ButtonRelease)
+          x11().clock.release(p->window, b.button, b.x, b.y,
+                              static_cast<glui_core::window_ms>(b.time));
       }
       break;
     case MotionNotify:
       if (x_panel *p = panel_with_xid(event->xmotion.window)) {
         XMotionEvent &m = event->xmotion;
         m.state &= ~LockMask;
-        if (m.state & any_button) note(*p, {false, 0, m.x, m.y, m.time});
+        x11().clock.motion(p->window, m.state, static_cast<glui_core::window_ms>(m.time));
       }
       break;
   }
@@ -161,9 +125,11 @@ Bool decode_core(Display *dpy, XEvent *event, xEvent *wire) {
 int xi_pixel(FP1616 v) { return static_cast<int>(static_cast<double>(v) / 65536.0); }
 
 // XInput 2 device events, decoded through XInput's own hook; freeglut reads
-// them later and hands each on as a core event. Runs inside Xlib as
-// decode_core does, and reads the event's wire form, which the protocol
-// fixes.
+// them later and hands each on as a core event, a motion's buttons held as
+// the first 32 bits of the event's, moved up by 8 as if they were a core
+// event's state (X's button 1 to Button2Mask), and judges it by those. Runs
+// inside Xlib as decode_core does, and reads the event's wire form, which
+// the protocol fixes.
 Bool decode_xi(Display *dpy, XGenericEventCookie *cookie, xEvent *wire) {
   const Bool kept = x11().xi_decoder(dpy, cookie, wire);
   const auto &e = *reinterpret_cast<const xXIDeviceEvent *>(wire);
@@ -171,16 +137,12 @@ Bool decode_xi(Display *dpy, XGenericEventCookie *cookie, xEvent *wire) {
   x_panel *p = panel_with_xid(e.event);
   if (!p || 32 + 4 * size_t(e.length) < sizeof e + 4 * size_t(e.buttons_len)) return kept;
   if (e.evtype == XI_ButtonRelease) {
-    note(*p, {true, e.detail, xi_pixel(e.event_x), xi_pixel(e.event_y), e.time});
+    x11().clock.release(p->window, e.detail, xi_pixel(e.event_x), xi_pixel(e.event_y), e.time);
     return kept;
   }
   // The buttons held, one bit each, follow the event's fixed part.
   const auto *held = reinterpret_cast<const CARD32 *>(&e + 1);
-  for (int i = 0; i < e.buttons_len; ++i) {
-    if (held[i] == 0) continue;
-    note(*p, {false, 0, xi_pixel(e.event_x), xi_pixel(e.event_y), e.time});
-    break;
-  }
+  x11().clock.motion(p->window, e.buttons_len > 0 ? unsigned(held[0]) << 8 : 0u, e.time);
   return kept;
 }
 
@@ -226,7 +188,7 @@ void platform_panel_created(int window) {
   }
   if (!x11().display) start(dpy);
   if (dpy != x11().display) return;
-  x11().panels.push_back({window, xid, {}});
+  x11().panels.push_back({window, xid});
 }
 
 bool platform_place_now(int window, const glui_core::rect &r) {
@@ -254,12 +216,10 @@ window_size platform_window_size() {
   return s;
 }
 
-std::optional<glui_core::window_ms> platform_motion_time(int window, int x, int y) {
-  return take_note(window, {false, 0, x, y, 0});
-}
+void platform_motion_handled(int) {}
 
-std::optional<glui_core::window_ms> platform_release_time(int window, int button, int x, int y) {
-  return take_note(window, {true, static_cast<unsigned>(button) + 1, x, y, 0});
+std::optional<int> platform_recent_motions(int window, int button, int x, int y) {
+  return x11().clock.take_release(window, static_cast<unsigned>(button) + 1, x, y);
 }
 
 }  // namespace glui_glut

@@ -333,17 +333,7 @@ TEST(BallSpin, AFlickedBallTurnsByItsLastDragStepAtEveryPassUntilPressed) {
   const spin_meter::run run = spin_meter::follow(viewer, scene, ball_model::turn_for_drag(10, 0),
                                                  vertical, flick_step, 300, 60.0);
   std::printf("%s\n", run.summary().c_str());
-  ASSERT_TRUE(run.started) << "a flicked ball should spin";
-  // From the first pass after the release: whole steps from where the drag
-  // left it.
-  EXPECT_GE(run.first_steps, 1);
-  EXPECT_LT(run.first_residual, 1e-4) << "the first pass turned by another step";
-  // Then one step a pass, every pass, about the drag's axis.
-  EXPECT_GE(run.frames, 300) << "the scene stopped drawing";
-  EXPECT_LT(run.worst_residual, 1e-4) << "a pass turned by another step";
-  EXPECT_TRUE(spin_meter::one_step_a_pass(run)) << "not one step a pass: " << run.summary();
-  EXPECT_LT(run.worst_off_axis, 1e-5) << "turned about another axis";
-  EXPECT_LT(run.worst_rotation_error, 1e-5);
+  ASSERT_EQ(spin_meter::spin_fault(run, 300), "") << run.summary();
 
   // Until the press, 20 frames or more on, which stops it after whole steps,
   // one for each pass from the last read on: every frame reported before

@@ -251,25 +251,29 @@ TEST(WindowClock, TheGapBetweenTwoTimesIsRightAcrossTheWrap) {
     EXPECT_EQ(elapsed_ms(c.from, c.to), c.gap) << c.from << " -> " << c.to;
 }
 
-// By the window system's times where both events have one, else by GLUT's
-// clock for both (each case's GLUT times say the opposite of its window
-// times, where it has both).
-TEST(RestRule, ByTheWindowSystemsTimesWhereBothHaveOneElseByGlutsClock) {
-  constexpr window_ms wrap = 0xffffffffu - 29;  // 2^32 - 30
+// By the window system's clock where the release has its count of recent
+// motions: moving when the motion that last turned the ball is one of them.
+// Else by GLUT's clock (each case's GLUT times say the opposite of its
+// count, where it has one).
+TEST(RestRule, ByTheRecentMotionsWhereTheReleaseHasThemElseByGlutsClock) {
   const struct {
     const char *what;
-    event_time last_move, release;
+    time_ms last_move;
+    int still_motions;
+    release_time release;
     bool rest;
   } cases[] = {
-      {"moving, handled late", {10, 5000}, {900, 5050}, false},
-      {"held, handled at once", {10, 5000}, {20, 5400}, true},
-      {"moving across the wrap", {10, wrap}, {900, 20}, false},
-      {"held across the wrap", {10, wrap}, {20, 120}, true},
-      {"window clock went back", {10, 5000}, {900, 4000}, false},
-      {"release without a window time", {10, 5000}, {900}, true},
-      {"motion without a window time", {10}, {20, 5400}, false},
+      {"moving, handled late", 10, 0, {900, 1}, false},
+      {"held, handled at once", 10, 0, {20, 0}, true},
+      {"turned by the last of many recent", 10, 0, {900, 300}, false},
+      {"turned by the first of the recent", 10, 299, {900, 300}, false},
+      {"turned before the recent ones", 10, 300, {20, 300}, true},
+      {"turned long before, still motions since", 10, 1000, {20, 3}, true},
+      {"release without a window clock, held", 10, 0, {900}, true},
+      {"release without a window clock, moving", 10, 5, {20}, false},
   };
-  for (const auto &c : cases) EXPECT_EQ(released_at_rest(c.last_move, c.release), c.rest) << c.what;
+  for (const auto &c : cases)
+    EXPECT_EQ(released_at_rest(c.last_move, c.still_motions, c.release), c.rest) << c.what;
 }
 
 // ------------------------------------------------------------------ matrix

@@ -213,12 +213,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 // The flick's motions and release as the adapter hands them on: GLUT's
-// clock when each was handled and, where the platform gives one, the
-// window system's time of the event. A program that is busy handles them
-// late, all at once; the window system's times tell how the hand moved.
+// clock when each was handled and, where the platform has the window
+// system's clock, how many motions came within the rest time before the
+// release. A program that is busy handles them late, all at once; the
+// window system's times tell how the hand moved.
 struct timed_case {
   const char *name;
-  event_time last_motion, release;
+  modifiers mods;
+  int still_after;  // motions turning nothing after the last that turned it
+  release_time release;  // the motions before it handled at 10, 20, ...
   bool spins;
 };
 
@@ -229,23 +232,25 @@ class SpinStartTimed : public ::testing::TestWithParam<timed_case> {};
 TEST_P(SpinStartTimed, IsJudgedByWhenTheHandMovedWhereTheWindowSystemSays) {
   const timed_case &c = GetParam();
   viewer_panel v;
-  v.p.press(mouse_button::left, ball_x, ball_y, none);
-  v.p.motion(ball_x + 10, ball_y, {c.last_motion.handled - 10, c.last_motion.happened});
-  v.p.motion(ball_x + 20, ball_y, c.last_motion);
+  v.p.press(mouse_button::left, ball_x, ball_y, c.mods);
+  v.p.motion(ball_x + 10, ball_y, 10);
+  v.p.motion(ball_x + 20, ball_y, 20);
+  // Straight down: nothing turns with Ctrl held, which locks the ball to
+  // the vertical axis.
+  for (int i = 1; i <= c.still_after; ++i) v.p.motion(ball_x + 20, ball_y + i, 20 + 10 * i);
   v.p.release(mouse_button::left, c.release);
   EXPECT_EQ(v.p.has_idle_work(), c.spins);
 }
 
-constexpr window_ms before_wrap = 0xffffffffu - 29;  // 2^32 - 30
-
 INSTANTIATE_TEST_SUITE_P(
     Cases, SpinStartTimed,
-    ::testing::Values(timed_case{"held_then_handled_late_at_once", {1000, 5000}, {1001, 5400}, false},
-                      timed_case{"moving_then_handled_late", {10, 5000}, {900, 5050}, true},
-                      timed_case{"moving_across_the_wrap", {10, before_wrap}, {900, 20}, true},
-                      timed_case{"held_across_the_wrap", {1000, before_wrap}, {1001, 120}, false},
-                      timed_case{"no_window_time_for_the_release", {10, 5000}, {20}, true},
-                      timed_case{"no_window_time_for_the_motion", {10}, {20, 5400}, true}),
+    ::testing::Values(timed_case{"held_then_handled_late_at_once", none, 0, {21, 0}, false},
+                      timed_case{"moving_then_handled_late", none, 0, {900, 1}, true},
+                      timed_case{"long_drag_moving_then_handled_late", none, 0, {900, 2}, true},
+                      timed_case{"still_motions_after_then_moving", ctrl, 3, {900, 4}, true},
+                      timed_case{"still_motions_after_the_turn_are_rest", ctrl, 3, {51, 3}, false},
+                      timed_case{"no_window_clock_for_the_release", none, 0, {25}, true},
+                      timed_case{"no_window_clock_held", none, 0, {900}, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // A motion that turns the ball by nothing: no change, nothing to draw, the

@@ -174,6 +174,37 @@ TEST(ForwardedReshape, PutsThePanelAlongTheBottomEdgeAtEachNewSize) {
   }
 }
 
+// ... and calls the program's reshape callback with each new size, once the
+// panel is there: the program prints what it was given, and where it found
+// the panel's window, a line each call.
+TEST(ForwardedReshape, CallsTheProgramsCallbackOnceThePanelIsPlaced) {
+  xharness::xvfb server;
+  xharness::child_process app(panel_program(), {panel_program(), "reshape"}, server.name());
+  Window w = 0;
+  ASSERT_NO_FATAL_FAILURE(expect_a_working_panel(server, app, "reshape", &w));
+  Display *dpy = server.display();
+  // The lines printed since the last size's.
+  size_t seen = 0;
+  const auto said = [&](const std::string &line) {
+    const std::string out = app.output();
+    const size_t at = out.find(line + "\n", seen);
+    if (at == std::string::npos) return false;
+    seen = at + line.size() + 1;
+    return true;
+  };
+  EXPECT_TRUE(said("reshaped 300x200, panel at 0,120")) << app.output();
+  const struct {
+    int w, h;
+  } sizes[] = {{400, 300}, {90, 150}, {300, 200}};
+  for (const auto &s : sizes) {
+    xharness::resize(dpy, w, s.w, s.h);
+    const std::string want =
+        "reshaped " + std::to_string(s.w) + "x" + std::to_string(s.h) + ", panel at 0," + std::to_string(s.h - 80);
+    EXPECT_TRUE(xharness::wait_until([&] { return said(want); }, 10.0))
+        << "no \"" << want << "\" in what the program said:\n" << app.output();
+  }
+}
+
 // A program that hands the toolkit a null idle function still gets a
 // flicked ball's spin: the toolkit takes GLUT's idle callback for as long as
 // the ball spins, and each step redraws the program, whose green follows
@@ -197,6 +228,47 @@ TEST(NullIdleFunction, AFlickedBallStillSpinsAndRedrawsTheProgram) {
       10.0);
   EXPECT_TRUE(spins) << "the program's colour took " << greens.size()
                      << " values after the flick: the ball did not spin";
+}
+
+// With no idle function of the program's, once the ball stops the toolkit
+// takes its idle callback off GLUT: the program sleeps until its next event
+// (with an idle callback GLUT never waits, and the process is always
+// running or ready to). A zoom drag after the press that stops the ball
+// shows once both are handled; a flick after that spins again.
+TEST(NullIdleFunction, OnceNothingSpinsTheProgramSleepsUntilAFlick) {
+  xharness::xvfb server;
+  xharness::child_process app(panel_program(), {panel_program(), "null"}, server.name());
+  Window w = 0;
+  ASSERT_NO_FATAL_FAILURE(expect_a_working_panel(server, app, "null", &w));
+  Display *dpy = server.display();
+  const xharness::rect at = xharness::window_rect(dpy, w);
+  const int x = at.x + panel_geometry::ball_x, y = at.y + 120 + panel_geometry::ball_y;
+  const auto colour_moves = [&] {
+    std::vector<int> greens;
+    return xharness::wait_until(
+        [&] {
+          const int g = xharness::capture(dpy, w).at(150, 50).g;
+          if (std::find(greens.begin(), greens.end(), g) == greens.end()) greens.push_back(g);
+          return greens.size() >= 8;
+        },
+        10.0);
+  };
+  const auto sleeps = [&] {
+    return xharness::wait_until([&] { return xharness::process_state(app.pid()) == 'S'; }, 10.0, 0.001);
+  };
+  const int zoom_x = at.x + panel_geometry::zoom_x, zoom_y = at.y + 120 + panel_geometry::zoom_y;
+  for (int round = 0; round < 2; ++round) {
+    xharness::drag(dpy, x - 15, y, x + 15, y, 6);  // let go while moving
+    EXPECT_TRUE(colour_moves()) << "round " << round << ": the ball did not spin";
+    xharness::click(dpy, x, y);  // stops it
+    // The zoom at 2 (red 255) from the working panel's drag, then 0, then 2.
+    const int red = round == 0 ? 0 : 255;
+    xharness::drag(dpy, zoom_x, zoom_y, zoom_x, zoom_y + (round == 0 ? 20 : -20));
+    EXPECT_TRUE(xharness::wait_until([&] { return xharness::capture(dpy, w).at(150, 50).r == red; }, 10.0))
+        << "round " << round << ": the zoom drag did not show";
+    EXPECT_TRUE(sleeps()) << "round " << round << ": the program never waits once the ball has stopped ("
+                          << xharness::process_state(app.pid()) << ")";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Idle, PanelOpens, testing::Values("toolkit", "glut", "none", "null"),

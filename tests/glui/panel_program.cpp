@@ -7,7 +7,9 @@
 //   none      no idle function at all; it draws only when asked to
 //   null      a null idle function handed to the toolkit
 //   reshape   as toolkit, with its reshape callback handed to the toolkit
-//             (set_glutReshapeFunc)
+//             (set_glutReshapeFunc); the callback also prints the size it
+//             was given and where the panel's window is then, a line each
+//             call: "reshaped 400x300, panel at 0,220"
 //   bar       as toolkit, with a separator bar between the two columns
 //             (add_column(1))
 // Except with `reshape`, its reshape callback goes straight to GLUT and never
@@ -36,6 +38,22 @@ void on_display() {
 }
 
 void on_reshape(int w, int h) { glViewport(0, 0, w, h); }
+
+// The panel's window is the second GLUT window of the program, the first
+// subwindow of its own; GLUT reads a subwindow's place from the X server,
+// relative to its parent.
+void on_forwarded_reshape(int w, int h) {
+  on_reshape(w, h);
+  if (glutGet(GLUT_WINDOW_NUM_CHILDREN) > 0) {
+    glutSetWindow(window + 1);
+    const int x = glutGet(GLUT_WINDOW_X), y = glutGet(GLUT_WINDOW_Y);
+    glutSetWindow(window);
+    std::printf("reshaped %dx%d, panel at %d,%d\n", w, h, x, y);
+  } else {
+    std::printf("reshaped %dx%d, no panel\n", w, h);
+  }
+  std::fflush(stdout);
+}
 
 void on_key(unsigned char key, int, int) {
   if (key == 27) std::exit(0);
@@ -74,7 +92,7 @@ int main(int argc, char **argv) {
     glutIdleFunc(on_idle);
   else if (mode == "null")
     GLUI_Master.set_glutIdleFunc(nullptr);
-  if (mode == "reshape") GLUI_Master.set_glutReshapeFunc(on_reshape);
+  if (mode == "reshape") GLUI_Master.set_glutReshapeFunc(on_forwarded_reshape);
   glutMainLoop();
   return 0;
 }

@@ -44,13 +44,7 @@ TEST(LongSpin, StaysAPureRotationAndKeepsTheSceneAsDrawnUntilPressed) {
   const spin_meter::run run =
       spin_meter::follow(viewer, scene, at_release, vertical, step, frames, 300.0);
   std::printf("%s\n", run.summary().c_str());
-  ASSERT_TRUE(run.started) << "the ball did not spin";
-  EXPECT_LT(run.first_residual, 1e-4) << "the first pass turned by another step";
-  ASSERT_GE(run.frames, frames) << "the scene stopped drawing";
-  EXPECT_LT(run.worst_residual, 1e-4) << "a pass turned by another step";
-  EXPECT_TRUE(spin_meter::one_step_a_pass(run)) << "not one step a pass: " << run.summary();
-  EXPECT_LT(run.worst_off_axis, 1e-5) << "turned about another axis";
-  ASSERT_LT(run.worst_rotation_error, 1e-5) << "no longer a pure rotation";
+  ASSERT_EQ(spin_meter::spin_fault(run, frames), "") << run.summary();
   EXPECT_EQ(reliability::rotation_fault(run.last), "");
 
   // A press on the ball stops it: wait until its matrix holds across a few

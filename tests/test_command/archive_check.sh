@@ -22,21 +22,34 @@ make_root() {
   [ -z "$sums" ] || cp "$sums" "$root/scripts/freeglut.sha256"
 }
 
-# The versions the project keeps sums for, and fake archives of them: in
-# good/ with a list of their own sums, in bad/ under the project's list.
-versions=$(sed -n 's/^[0-9a-f]*  \*\{0,1\}freeglut-\(.*\)\.tar\.gz$/\1/p' "$scripts/freeglut.sha256")
-[ "$(echo $versions)" = "3.0.0 3.2.2 3.6.0 3.8.0" ] ||
-  { echo "FAIL: scripts/freeglut.sha256 lists the versions '$(echo $versions)'"; exit 1; }
+# The versions the project keeps sums for (every line of its list read as
+# one, four or more of them), the one the Windows check builds, and fake
+# archives of them: in good/ with a list of their own sums, in bad/ under
+# the project's list. some/ holds the first and the Windows one, mixed/
+# those and one of the others changed; a fourth is missing from both.
+mapfile -t listed < <(sed -n 's/^[0-9a-f]\{64\}  \*\{0,1\}freeglut-\(.*\)\.tar\.gz$/\1/p' "$scripts/freeglut.sha256")
+[ ${#listed[@]} -ge 4 ] && [ ${#listed[@]} -eq "$(grep -c . "$scripts/freeglut.sha256")" ] ||
+  { echo "FAIL: scripts/freeglut.sha256 does not read as four or more versions: '${listed[*]}'"; exit 1; }
+windows=$(sed -n 's/^ *freeglut=freeglut-\([0-9.]*\)$/\1/p' "$scripts/test-windows.sh")
+[ -n "$windows" ] && grep -qxF "$windows" < <(printf '%s\n' "${listed[@]}") ||
+  { echo "FAIL: test-windows.sh names no freeglut of scripts/freeglut.sha256: '$windows'"; exit 1; }
+first=${listed[0]}
+# Two of the others, neither the first nor the Windows one.
+others=()
+for v in "${listed[@]:1}"; do [ "$v" = "$windows" ] || others+=("$v"); done
+[ ${#others[@]} -ge 2 ] || { echo "FAIL: too few versions besides $first and $windows"; exit 1; }
+changed=${others[0]} missing=${others[1]}
 mkdir -p "$work/empty" "$work/good" "$work/bad" "$work/some" "$work/mixed" "$work/shared/deps"
-for v in $versions; do
+for v in "${listed[@]}"; do
   echo "not freeglut $v" >"$work/bad/freeglut-$v.tar.gz"
   echo "a stand-in for freeglut $v" >"$work/good/freeglut-$v.tar.gz"
 done
 (cd "$work/good" && sha256sum freeglut-*.tar.gz) >"$work/fake.sha256"
 cp "$work/good/"* "$work/shared/deps/"
-cp "$work/good/freeglut-3.0.0.tar.gz" "$work/good/freeglut-3.8.0.tar.gz" "$work/some/"
-cp "$work/good/freeglut-3.0.0.tar.gz" "$work/good/freeglut-3.8.0.tar.gz" "$work/mixed/"
-echo "changed" >>"$work/mixed/freeglut-3.2.2.tar.gz"
+cp "$work/good/freeglut-$first.tar.gz" "$work/good/freeglut-$windows.tar.gz" "$work/some/"
+cp "$work/good/freeglut-$first.tar.gz" "$work/good/freeglut-$windows.tar.gz" "$work/mixed/"
+cp "$work/good/freeglut-$changed.tar.gz" "$work/mixed/"
+echo "changed" >>"$work/mixed/freeglut-$changed.tar.gz"
 
 real=$work/project        # the project's sums; its ../shared/deps holds fakes
 fake=$work/fake/project   # the fakes' sums
@@ -89,51 +102,50 @@ names_missing() {
 
 # The check alone.
 expect "no archives" "$real" "$work/empty" - 2 no scripts/freeglut-archives.sh "the matrix"
-names_missing $versions
+names_missing "${listed[@]}"
 says "FREEGLUT_ARCHIVES=FOLDER"
 expect "no archives, CI=true" "$real" "$work/empty" true 1 no scripts/freeglut-archives.sh "the matrix"
-names_missing $versions
+names_missing "${listed[@]}"
 says "CI=true: a missing archive fails the matrix"
-expect "two of four there" "$fake" "$work/some" - 2 no scripts/freeglut-archives.sh "the matrix"
-says freeglut-3.2.2.tar.gz
-says freeglut-3.6.0.tar.gz
-says_not freeglut-3.0.0.tar.gz
-says_not freeglut-3.8.0.tar.gz
+expect "two there" "$fake" "$work/some" - 2 no scripts/freeglut-archives.sh "the matrix"
+for v in "${others[@]}"; do says "freeglut-$v.tar.gz"; done
+says_not "freeglut-$first.tar.gz"
+says_not "freeglut-$windows.tar.gz"
 expect "all there" "$fake" "$work/good" - 0 no scripts/freeglut-archives.sh "the matrix"
 [ -z "$out" ] || fail "says something"
 expect "all there, by default in ../shared/deps" "$fake" - true 0 no scripts/freeglut-archives.sh "the matrix"
 expect "all there, a folder taken from the root" "$fake" "../../good" true 0 no scripts/freeglut-archives.sh "the matrix"
-expect "only the ones asked for" "$fake" "$work/some" true 0 no scripts/freeglut-archives.sh "the check" 3.8.0
+expect "only the ones asked for" "$fake" "$work/some" true 0 no scripts/freeglut-archives.sh "the check" "$windows"
 expect "not the project's archives" "$real" "$work/bad" - 1 no scripts/freeglut-archives.sh "the matrix"
-for v in $versions; do says "$work/bad/freeglut-$v.tar.gz is not the archive expected"; done
+for v in "${listed[@]}"; do says "$work/bad/freeglut-$v.tar.gz is not the archive expected"; done
 expect "not the project's, by default in ../shared/deps" "$real" - - 1 no scripts/freeglut-archives.sh "the matrix"
 expect "one changed, one missing" "$fake" "$work/mixed" - 1 no scripts/freeglut-archives.sh "the matrix"
-says "freeglut-3.2.2.tar.gz is not the archive expected"
-says_not "freeglut-3.0.0.tar.gz is not"
-says "needs freeglut-3.6.0.tar.gz"
+says "freeglut-$changed.tar.gz is not the archive expected"
+says_not "freeglut-$first.tar.gz is not"
+says "needs freeglut-$missing.tar.gz"
 expect "a version with no sha256" "$real" "$work/good" - 1 no scripts/freeglut-archives.sh "the check" 9.9.9
 says "has no sha256 for freeglut-9.9.9.tar.gz"
 
 # The commands that use it.
 expect "matrix, no archives" "$real" "$work/empty" - 0 no scripts/test-freeglut.sh
-names_missing $versions
+names_missing "${listed[@]}"
 says "test-freeglut: skipped: the freeglut matrix needs the archives named above"
 expect "matrix, no archives, CI=true" "$real" "$work/empty" true fail no scripts/test-freeglut.sh
 expect "matrix, not the project's archives" "$real" "$work/bad" - fail no scripts/test-freeglut.sh
 expect "matrix, all there" "$fake" "$work/good" true fail yes scripts/test-freeglut.sh
 expect "Windows, no archives" "$real" "$work/empty" - 0 no scripts/test-windows.sh
-names_missing 3.8.0
-says_not freeglut-3.0.0
+names_missing "$windows"
+says_not "freeglut-$first"
 says "test-windows: skipped: the Windows check needs the archive named above"
 expect "Windows, no archives, CI=true" "$real" "$work/empty" true fail no scripts/test-windows.sh
 expect "Windows, not the project's archive" "$real" "$work/bad" - fail no scripts/test-windows.sh
 expect "Windows, archive there" "$fake" "$work/some" true fail yes scripts/test-windows.sh
 expect "test command, no archives, CI=true" "$real" "$work/empty" true fail no scripts/test.sh
-names_missing $versions
+names_missing "${listed[@]}"
 expect "test command, not the project's archives" "$real" "$work/bad" - fail no scripts/test.sh
 # Without CI it names them and goes on (here to the stub, which fails).
 expect "test command, no archives" "$real" "$work/empty" - fail yes scripts/test.sh
-names_missing $versions
+names_missing "${listed[@]}"
 says "test: the freeglut matrix will be skipped; everything else runs"
 
 echo "archive_check: $failures failures"

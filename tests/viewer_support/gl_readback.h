@@ -2,7 +2,7 @@
 #ifndef TESTS_VIEWER_SUPPORT_GL_READBACK_H
 #define TESTS_VIEWER_SUPPORT_GL_READBACK_H
 
-#include <GL/gl.h>
+#include "graphics_libs.h"
 
 #include <algorithm>
 #include <vector>

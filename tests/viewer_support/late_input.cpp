@@ -4,21 +4,26 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <fstream>
-#include <string>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
 namespace {
 
-// The state letter of /proc/PID/stat ('T' once stopped), or 0.
-char process_state(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(in, line);
-  const size_t name_end = line.rfind(')');
-  return name_end == std::string::npos || name_end + 2 >= line.size() ? 0 : line[name_end + 2];
+// The drag's last motion, to root (x, y), and the release: at once (a
+// flick), or held still hold_s seconds first.
+void end_drag(Display *dpy, int x, int y, double hold_s) {
+  if (hold_s > 0) {
+    // Synced, so the server has stamped the motion before the hold begins.
+    xharness::move_to(dpy, x, y);
+    xharness::sleep_s(hold_s);
+    xharness::button(dpy, 1, false);
+  } else {
+    // In one request batch: the server stamps both at once.
+    XTestFakeMotionEvent(dpy, -1, x, y, CurrentTime);
+    XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
+    XSync(dpy, False);
+  }
 }
 
 }  // namespace
@@ -32,7 +37,7 @@ bool stop_process(pid_t pid, double timeout_s) {
 
 bool wait_stopped(pid_t pid, double timeout_s) {
   return pid > 0 &&
-         xharness::wait_until([&] { return process_state(pid) == 'T'; }, timeout_s, 0.001);
+         xharness::wait_until([&] { return xharness::process_state(pid) == 'T'; }, timeout_s, 0.001);
 }
 
 void continue_process(pid_t pid) {
@@ -57,19 +62,25 @@ void drag_right(Display *dpy, pid_t pid, int x, int y, int lead, int last,
     xharness::move_to(dpy, x + i, y);
   }
   xharness::sleep_s(step_s);
-  if (ending.hold_s > 0) {
-    // Synced, so the server has stamped the motion before the hold begins.
-    xharness::move_to(dpy, x + lead + last, y);
-    xharness::sleep_s(ending.hold_s);
-    xharness::button(dpy, 1, false);
-  } else {
-    // In one request batch: the server stamps both at once.
-    XTestFakeMotionEvent(dpy, -1, x + lead + last, y, CurrentTime);
-    XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
-    XSync(dpy, False);
-  }
+  end_drag(dpy, x + lead + last, y, ending.hold_s);
   if (ending.stalled) {
     xharness::sleep_s(0.05);
     continue_process(pid);
   }
+}
+
+void drag_stopped(Display *dpy, pid_t pid, int x, int y, const std::vector<glm::ivec2> &path,
+                  double hold_s) {
+  ASSERT_FALSE(path.empty());
+  EXPECT_TRUE(stop_process(pid)) << "the program did not stop";
+  xharness::move_to(dpy, x, y);
+  xharness::button(dpy, 1, true);
+  for (size_t i = 0; i + 1 < path.size(); ++i) {
+    xharness::sleep_s(0.001);
+    xharness::move_to(dpy, x + path[i].x, y + path[i].y);
+  }
+  xharness::sleep_s(0.001);
+  end_drag(dpy, x + path.back().x, y + path.back().y, hold_s);
+  xharness::sleep_s(0.05);
+  continue_process(pid);
 }

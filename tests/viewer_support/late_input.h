@@ -7,7 +7,10 @@
 
 #include <sys/types.h>
 
+#include <glm/glm.hpp>
+
 #include <functional>
+#include <vector>
 
 #include "xharness.h"
 
@@ -33,5 +36,12 @@ struct drag_ending {
 // ended as `ending` says. `pid` is the program's process.
 void drag_right(Display *dpy, pid_t pid, int x, int y, int lead, int last,
                 const std::function<bool()> &lead_shown, drag_ending ending);
+
+// A drag from root (x, y) through `path` (offsets from there, one motion
+// each, 1 ms apart, as from a 1 kHz mouse), with the program stopped for the
+// whole of it: from before the press until 50 ms after the release. Let go
+// at once after the last motion, or held still hold_s seconds first.
+void drag_stopped(Display *dpy, pid_t pid, int x, int y, const std::vector<glm::ivec2> &path,
+                  double hold_s);
 
 #endif

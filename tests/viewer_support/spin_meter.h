@@ -74,9 +74,9 @@ struct run {
   std::string summary() const {
     char text[256];
     std::snprintf(text, sizeof text,
-                  "%d frames, %ld steps in %d reads (first read %d steps in); worst step residual "
-                  "%.2g rad, off axis %.2g, off a rotation %.2g",
-                  frames, steps, reads, first_steps, worst_residual, worst_off_axis,
+                  "%d frames, %ld steps in %d reads (first read %d steps in, off them by %.2g "
+                  "rad); worst step residual %.2g rad, off axis %.2g, off a rotation %.2g",
+                  frames, steps, reads, first_steps, first_residual, worst_residual, worst_off_axis,
                   worst_rotation_error);
     return text;
   }
@@ -177,6 +177,28 @@ inline run follow(const viewer_session &v, damage_counter &scene, const glm::dma
 inline bool one_step_a_pass(const run &r) {
   constexpr long ends = 2;
   return std::abs(r.steps - r.frames) <= ends;
+}
+
+// The verdict on a ball that should spin by its step at every pass, for
+// `frames` frames or more: what is wrong with the run, or "" when nothing
+// is. It must have started, its first read whole steps on from where the
+// drag left it, then turned by one step a pass, every pass, about the
+// drag's axis, staying a pure rotation.
+inline std::string spin_fault(const run &r, int frames) {
+  std::string fault;
+  const auto add = [&](bool bad, const char *what) {
+    if (bad) fault += fault.empty() ? what : std::string("; ") + what;
+  };
+  add(!r.started, "it did not spin");
+  if (!r.started) return fault;
+  add(r.first_steps < 1, "its first read no whole step on");
+  add(!(r.first_residual < 1e-4), "the first pass turned by another step");
+  add(r.frames < frames, "the scene stopped drawing");
+  add(!(r.worst_residual < 1e-4), "a pass turned by another step");
+  add(!one_step_a_pass(r), "not one step a pass");
+  add(!(r.worst_off_axis < 1e-5), "turned about another axis");
+  add(!(r.worst_rotation_error < 1e-5), "no longer a pure rotation");
+  return fault;
 }
 
 // The turn from matrix `from` to matrix `to` about `axis` in whole steps

@@ -322,8 +322,7 @@ TEST_F(WineCheck, SceneFollowsTheSameInputAsTheNativeViewer) {
     damage_counter native_frames = native_->scene_frames();
     const spin_meter::run run =
         spin_meter::follow(*native_, native_frames, dragged, vertical, last_step, 100, 60.0);
-    EXPECT_TRUE(run.started && spin_meter::one_step_a_pass(run) && run.worst_residual < 1e-4)
-        << "the native viewer's spin: " << run.summary();
+    EXPECT_EQ(spin_meter::spin_fault(run, 100), "") << "the native viewer's spin: " << run.summary();
     xharness::click(dpy(), native_side().panel_root_x(ball_x), native_side().panel_root_y(ball_y));
 
     const xharness::image wine_before = wine_side().scene();

@@ -140,17 +140,6 @@ Window find_window_by_name(Display *dpy, const std::string &name, double timeout
         timeout_s);
 }
 
-Window wait_for_mapped(Display *dpy, Window w, double timeout_s)
-{
-    bool ok = wait_until(
-        [&] {
-            error_trap trap(dpy);
-            return is_viewable(dpy, w);
-        },
-        timeout_s);
-    return ok ? w : 0;
-}
-
 bool window_exists(Display *dpy, Window w)
 {
     error_trap trap(dpy);
@@ -188,15 +177,6 @@ std::optional<std::string> window_property(Display *dpy, Window w, const std::st
 std::string window_title(Display *dpy, Window w)
 {
     return window_property(dpy, w, "WM_NAME").value_or("");
-}
-
-std::optional<std::string> window_net_title(Display *dpy, Window w)
-{
-    std::string type;
-    auto v = window_property(dpy, w, "_NET_WM_NAME", &type);
-    if (v && type == "UTF8_STRING")
-        return v;
-    return std::nullopt;
 }
 
 rect window_rect(Display *dpy, Window w)

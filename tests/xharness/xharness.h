@@ -66,6 +66,10 @@ private:
 // set to `display`, or removed when nullopt; `env` adds or overrides
 // variables. stdin is /dev/null; stdout and stderr go together into one
 // capture, in the order written.
+// The state letter of /proc/PID/stat: 'R' running or runnable, 'S'
+// sleeping (waiting for input), 'T' stopped...; 0 for no such process.
+char process_state(pid_t pid);
+
 class child_process {
 public:
     child_process(const std::string &exe, const std::vector<std::string> &argv,
@@ -136,8 +140,6 @@ Window find_window_by_pid(Display *dpy, pid_t pid, double timeout_s);
 // Same, matching WM_CLASS (instance or class) or WM_NAME exactly. freeglut
 // sets no WM_CLASS, so for GLUT programs this matches the title.
 Window find_window_by_name(Display *dpy, const std::string &name, double timeout_s);
-// Waits until `w` is viewable; returns w, or 0 on timeout or if w is gone.
-Window wait_for_mapped(Display *dpy, Window w, double timeout_s);
 bool window_exists(Display *dpy, Window w);
 
 // Raw bytes of an 8-bit (text) property; nullopt if unset or not 8-bit.
@@ -147,7 +149,6 @@ std::optional<std::string> window_property(Display *dpy, Window w, const std::st
 // WM_NAME as stored. freeglut stores the title bytes untouched (UTF-8
 // stays UTF-8) with type STRING, and sets no _NET_WM_NAME.
 std::string window_title(Display *dpy, Window w);
-std::optional<std::string> window_net_title(Display *dpy, Window w);  // _NET_WM_NAME, UTF8_STRING
 
 rect window_rect(Display *dpy, Window w);  // inside of w, in root coordinates
 std::vector<child_window> child_windows(Display *dpy, Window w);  // bottom to top

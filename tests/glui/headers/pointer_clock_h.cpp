@@ -1,0 +1,2 @@
+// pointer_clock.h compiles on its own.
+#include "core/pointer_clock.h"
