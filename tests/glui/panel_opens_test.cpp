@@ -205,6 +205,19 @@ TEST(ForwardedReshape, CallsTheProgramsCallbackOnceThePanelIsPlaced) {
   }
 }
 
+// Whether the program's green, which follows the ball's turn, takes eight
+// values within 10 s: the ball spins and each step redraws the program.
+bool colour_follows_a_spin(Display *dpy, Window w) {
+  std::vector<int> greens;
+  return xharness::wait_until(
+      [&] {
+        const int g = xharness::capture(dpy, w).at(150, 50).g;
+        if (std::find(greens.begin(), greens.end(), g) == greens.end()) greens.push_back(g);
+        return greens.size() >= 8;
+      },
+      10.0);
+}
+
 // A program that hands the toolkit a null idle function still gets a
 // flicked ball's spin: the toolkit takes GLUT's idle callback for as long as
 // the ball spins, and each step redraws the program, whose green follows
@@ -218,16 +231,7 @@ TEST(NullIdleFunction, AFlickedBallStillSpinsAndRedrawsTheProgram) {
   const xharness::rect at = xharness::window_rect(dpy, w);
   const int x = at.x + panel_geometry::ball_x, y = at.y + 120 + panel_geometry::ball_y;
   xharness::drag(dpy, x - 15, y, x + 15, y, 6);  // let go while moving
-  std::vector<int> greens;
-  const bool spins = xharness::wait_until(
-      [&] {
-        const int g = xharness::capture(dpy, w).at(150, 50).g;
-        if (std::find(greens.begin(), greens.end(), g) == greens.end()) greens.push_back(g);
-        return greens.size() >= 8;
-      },
-      10.0);
-  EXPECT_TRUE(spins) << "the program's colour took " << greens.size()
-                     << " values after the flick: the ball did not spin";
+  EXPECT_TRUE(colour_follows_a_spin(dpy, w)) << "the program's colour held still after the flick: the ball did not spin";
 }
 
 // With no idle function of the program's, once the ball stops the toolkit
@@ -243,23 +247,13 @@ TEST(NullIdleFunction, OnceNothingSpinsTheProgramSleepsUntilAFlick) {
   Display *dpy = server.display();
   const xharness::rect at = xharness::window_rect(dpy, w);
   const int x = at.x + panel_geometry::ball_x, y = at.y + 120 + panel_geometry::ball_y;
-  const auto colour_moves = [&] {
-    std::vector<int> greens;
-    return xharness::wait_until(
-        [&] {
-          const int g = xharness::capture(dpy, w).at(150, 50).g;
-          if (std::find(greens.begin(), greens.end(), g) == greens.end()) greens.push_back(g);
-          return greens.size() >= 8;
-        },
-        10.0);
-  };
   const auto sleeps = [&] {
     return xharness::wait_until([&] { return xharness::process_state(app.pid()) == 'S'; }, 10.0, 0.001);
   };
   const int zoom_x = at.x + panel_geometry::zoom_x, zoom_y = at.y + 120 + panel_geometry::zoom_y;
   for (int round = 0; round < 2; ++round) {
     xharness::drag(dpy, x - 15, y, x + 15, y, 6);  // let go while moving
-    EXPECT_TRUE(colour_moves()) << "round " << round << ": the ball did not spin";
+    EXPECT_TRUE(colour_follows_a_spin(dpy, w)) << "round " << round << ": the ball did not spin";
     xharness::click(dpy, x, y);  // stops it
     // The zoom at 2 (red 255) from the working panel's drag, then 0, then 2.
     const int red = round == 0 ? 0 : 255;
