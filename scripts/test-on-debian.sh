@@ -3,7 +3,8 @@
 # this Debian machine: in a minimal root of that release (debootstrap
 # --variant=minbase), the project copied in without .git and with a copy of
 # ../shared beside it, without write bits, as CI has it, and there, each
-# with a bare environment (env -i):
+# with a bare environment (env -i, but for the HOME and PATH a login
+# gives):
 #   1. scripts/run.sh, with no display: its screenshot must match
 #      docs/screenshot.png (png-match, the pixel tests' tolerance);
 #   2. the test command, scripts/test.sh, under CI=true;
@@ -196,7 +197,10 @@ run_inside() {
 # One step, in the root, with a bare environment.
 inner_step() {
   local merged=$1 project=$2 step=$3
-  local in=(chroot "$merged" env -i -C "$project")
+  # A login's HOME and PATH: CMake finds its own modules through PATH, and
+  # the scripts keep caches under HOME.
+  local in=(chroot "$merged" env -i -C "$project" HOME=/root
+            PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin)
   case $step in
     run.sh) "${in[@]}" bash scripts/run.sh ;;
     screenshot)
