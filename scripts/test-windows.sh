@@ -54,11 +54,12 @@ main() {
 
   passes_init "$out/logs"
   pass exe build "" cross_viewer
+  pass helper build "" cross_helper
   pass googletest build "" cross_googletest
   pass wine-prefix light "" wine_prefix
   pass native build "" native_programs
   pass core-tests build "googletest wine-prefix" core_tests
-  pass wine-check light "exe native core-tests" wine_check
+  pass wine-check light "exe helper native core-tests" wine_check
   run_passes
 }
 
@@ -88,6 +89,13 @@ cross_viewer() {
   done
 }
 
+# The check's own small Windows program (tests/windows/wine_window.cpp),
+# which looks at and sizes the viewer's window as Windows sees it.
+cross_helper() {
+  x86_64-w64-mingw32-g++ -O2 -Wall -Wextra -Werror -static -o "$out/wine_window.exe" \
+    tests/windows/wine_window.cpp
+}
+
 # GoogleTest from Debian's sources, cross-built once.
 cross_googletest() {
   gtest_prefix=$out/googletest
@@ -98,11 +106,17 @@ cross_googletest() {
   cmake --install "$out/googletest-build"
 }
 
-# A Wine prefix of its own, made once; no display needed for that.
+# A Wine prefix of its own, made once; no display needed for that. Wine
+# manages its windows itself there, as Windows does: it draws their frames
+# and runs Windows' own modal loop while one is moved or sized, with the
+# window's contents shown at each step.
 wine_prefix() {
-  [ ! -f "$WINEPREFIX/system.reg" ] || return 0
-  echo "test-windows: making a Wine prefix in $WINEPREFIX"
-  env -u DISPLAY wineboot -i
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "test-windows: making a Wine prefix in $WINEPREFIX"
+    env -u DISPLAY wineboot -i
+  fi
+  env -u DISPLAY wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null
+  env -u DISPLAY wine reg add 'HKCU\Control Panel\Desktop' /v DragFullWindows /d 1 /f >/dev/null
   wineserver -w
 }
 
@@ -129,7 +143,7 @@ wine_check() {
   echo "test-windows: running scene-viewer.exe under Wine beside $native/scene-viewer"
   local status=0
   rm -rf "$out/test-artifacts"
-  (cd "$out" && WINE_VIEWER_EXE="$exe" WINE="$(command -v wine)" "$root/$native/tests/windows/wine_check") ||
+  (cd "$out" && WINE_VIEWER_EXE="$exe" WINE_WINDOW_EXE="$out/wine_window.exe" WINE="$(command -v wine)" "$root/$native/tests/windows/wine_check") ||
     status=$?
   wineserver -k 2>/dev/null || true
   return $status

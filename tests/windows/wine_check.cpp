@@ -5,8 +5,16 @@
 // child window, so the panel's own pixels are not compared; what the panel
 // does shows in the scene.
 //
+// Wine manages its windows itself here (the prefix's X11 Driver setting
+// Managed = N), as Windows does: it draws the frame, and a drag of the frame
+// runs Windows' own modal loop. The Windows viewer is sized as a Windows
+// program sizes a window, with SetWindowPos (wine_window.exe): Wine 10 no
+// longer takes a size given to its window from the X side as a change of
+// the Windows window, which then keeps its old size and is never reshaped.
+//
 // Run by scripts/test-windows.sh, which sets
 //   WINE_VIEWER_EXE  the cross-built scene-viewer.exe (absolute path)
+//   WINE_WINDOW_EXE  the cross-built wine_window.exe (absolute path)
 //   WINE             the wine program (default: wine on PATH)
 // and WINEPREFIX, WINEDEBUG and WINEDLLOVERRIDES for Wine itself.
 #include <gtest/gtest.h>
@@ -14,6 +22,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -89,6 +98,31 @@ struct viewer_window {
 
 using late_drag::lead, late_drag::last, late_drag::vertical, late_drag::last_step;
 
+// The Windows viewer's window as Windows sees it, from wine_window.exe: its
+// client size and its child windows' places, in the client's pixels.
+struct windows_look {
+  bool read = false;  // the helper ran and found the window
+  int client_w = 0, client_h = 0;
+  std::vector<xharness::rect> children;
+  std::string output;
+};
+
+windows_look parse_look(const std::string &output) {
+  windows_look out;
+  out.output = output;
+  std::istringstream in(output);
+  std::string word;
+  while (in >> word) {
+    if (word == "client" && in >> out.client_w >> out.client_h) {
+      out.read = true;
+    } else if (word == "child") {
+      xharness::rect r;
+      if (in >> r.x >> r.y >> r.w >> r.h) out.children.push_back(r);
+    }
+  }
+  return out;
+}
+
 bool same_size_and_close(const xharness::image &a, const xharness::image &b, int max_pixels) {
   const xharness::diff d = xharness::compare(a, b, 2);
   return d.same_size && d.differing_pixels <= max_pixels;
@@ -123,26 +157,24 @@ class WineCheck : public ::testing::Test {
 
   // The scene's frames drawn by `v`, counted from damage reports, one a
   // frame: the native viewer draws into its window, and those above the
-  // panel's strip count; Wine draws OpenGL into a subwindow that covers its
-  // window (its window itself gets more reports than frames), and all of
-  // that subwindow's count.
+  // panel's strip count; Wine draws OpenGL into a subwindow of its own over
+  // the window's client area (its window itself gets more reports than
+  // frames), and all of that subwindow's count.
   std::unique_ptr<damage_counter> scene_frames(const viewer_window &v) const {
     const xharness::rect r = v.rect();
-    if (v.w == wine_window_) {
-      if (const Window drawable = wine_drawable())
-        return std::make_unique<damage_counter>(viewer_server().name(), drawable);
-      ADD_FAILURE() << "no subwindow of Wine's covers the Windows viewer's window";
-    }
+    if (v.w != native_->window()) return std::make_unique<damage_counter>(viewer_server().name(), v.w);
     return std::make_unique<damage_counter>(viewer_server().name(), v.w, scene_part(r.w, r.h));
   }
 
-  // The subwindow Wine draws OpenGL into: viewable, and covering the Windows
-  // viewer's window at its size now; 0 while there is none.
-  Window wine_drawable() const {
-    const xharness::rect r = wine_side().rect();
+  // The subwindow Wine draws the Windows viewer's OpenGL into, which covers
+  // its client area: the largest viewable child of its window (whose frame
+  // Wine draws itself); the window itself while there is none.
+  Window wine_client() const {
+    Window best = wine_window_;
+    long best_area = 0;
     for (const xharness::child_window &c : xharness::child_windows(dpy(), wine_window_))
-      if (c.viewable && c.area == (xharness::rect{0, 0, r.w, r.h})) return c.window;
-    return 0;
+      if (c.viewable && long(c.area.w) * c.area.h > best_area) best = c.window, best_area = long(c.area.w) * c.area.h;
+    return best;
   }
 
   // Whether the scene holds still across frames: the picture at 5 frames
@@ -192,30 +224,39 @@ class WineCheck : public ::testing::Test {
     EXPECT_TRUE(holds_still(wine_side())) << "the Windows viewer's ball spins";
   }
 
-  // Resizes the Windows viewer's window and waits until the viewer has caught
-  // up, as viewer_session::resize does for the native one: once this returns,
-  // the scene has been drawn whole at the new size with the panel in its new
-  // place. The window's size alone shows none of that: with no window manager
-  // the server gives the window its size at once, before Wine has passed the
-  // change on to the viewer, and a picture taken then can still be the scene
-  // at the old size. The subwindow Wine draws the scene into takes the new
-  // size when the viewer's window does, just before the viewer's reshape
-  // callback. The panel moves later in that pass: on Windows the toolkit
-  // places it through GLUT's own requests, which freeglut carries out for a
-  // window's subwindows after the window's own frame, so the first frame at
-  // a new size can still show the panel over the strip it had before. Under
-  // Wine the panel has no X window whose move could be watched; so two whole
-  // frames of the scene are waited for, counted once the subwindow has the
-  // new size: the second is drawn after the panel has moved.
+  // Resizes the Windows viewer's window as a Windows program would
+  // (wine_window.exe's SetWindowPos, which returns once the viewer has
+  // handled the change, its reshape callback included), and waits until the
+  // viewer has caught up, as viewer_session::resize does for the native one:
+  // once this returns, the scene has been drawn whole at the new size with
+  // the panel in its new place. The panel moves in the viewer's reshape
+  // (SetWindowPos, before the scene's next frame); the subwindow Wine draws
+  // the scene into takes the new size with the client area. Two whole frames
+  // of the scene are waited for once it has: the first may be in flight.
   bool resize_windows_viewer(int width, int height) {
-    xharness::resize(dpy(), wine_window_, width, height);
+    const windows_look look = windows_window({"size", std::to_string(width), std::to_string(height)});
+    EXPECT_TRUE(look.read && look.client_w == width && look.client_h == height)
+        << "the Windows viewer's client is not " << width << "x" << height << " after SetWindowPos: "
+        << look.output;
     const bool sized = xharness::wait_until(
         [&] {
           const xharness::rect r = wine_side().rect();
-          return r.w == width && r.h == height && wine_drawable() != 0;
+          return r.w == width && r.h == height;
         },
         10.0);
     return sized && scene_frames(wine_side())->count_until(2, 10.0) >= 2;
+  }
+
+  // Runs wine_window.exe on the Windows viewer's window with `args` (look,
+  // or size W H) and reads what it says.
+  windows_look windows_window(const std::vector<std::string> &args) const {
+    std::vector<std::string> argv{wine_path_, helper_path_, windows_title_};
+    argv.insert(argv.end(), args.begin(), args.end());
+    xharness::child_process helper(wine_path_, argv, viewer_server().name());
+    const std::optional<int> status = helper.wait_exit(60.0);
+    windows_look look = parse_look(helper.output());
+    look.read = look.read && status == std::optional<int>(0);
+    return look;
   }
 
   // The process that owns the Windows viewer's window, which Wine's loader
@@ -227,12 +268,13 @@ class WineCheck : public ::testing::Test {
   }
 
   viewer_window native_side() const { return {dpy(), native_->window()}; }
-  viewer_window wine_side() const { return {dpy(), wine_window_}; }
+  viewer_window wine_side() const { return {dpy(), wine_client()}; }
   Display *dpy() const { return viewer_server().display(); }
 
   std::unique_ptr<viewer_session> native_;
   std::unique_ptr<xharness::child_process> wine_;
   Window wine_window_ = 0;
+  std::string wine_path_, helper_path_, windows_title_;
   xharness::image before_;
 };
 
@@ -241,6 +283,9 @@ TEST_F(WineCheck, SceneFollowsTheSameInputAsTheNativeViewer) {
   ASSERT_FALSE(exe.empty()) << "set WINE_VIEWER_EXE to the cross-built scene-viewer.exe";
   ASSERT_EQ(exe.front(), '/') << "WINE_VIEWER_EXE must be an absolute path";
   const std::string wine = env_or("WINE", "/usr/bin/wine");
+  wine_path_ = wine;
+  helper_path_ = env_or("WINE_WINDOW_EXE", "");
+  ASSERT_FALSE(helper_path_.empty()) << "set WINE_WINDOW_EXE to the cross-built wine_window.exe";
 
   native_ = std::make_unique<viewer_session>();
   XMoveWindow(dpy(), native_->window(), native_left, native_top);
@@ -249,6 +294,7 @@ TEST_F(WineCheck, SceneFollowsTheSameInputAsTheNativeViewer) {
 
   wine_ = std::make_unique<xharness::child_process>(wine, std::vector<std::string>{wine, exe}, viewer_server().name());
   const std::string title = windows_path(exe);
+  windows_title_ = title;
   wine_window_ = xharness::find_window_by_name(dpy(), title, 90.0);
   ASSERT_NE(wine_window_, 0u) << "no window titled " << title << " (the title is the program's path as "
                               << "Windows gives it)\n" << wine_->output();
