@@ -19,6 +19,9 @@
 // and WINEPREFIX, WINEDEBUG and WINEDLLOVERRIDES for Wine itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -103,8 +106,16 @@ using late_drag::lead, late_drag::last, late_drag::vertical, late_drag::last_ste
 struct windows_look {
   bool read = false;  // the helper ran and found the window
   int client_w = 0, client_h = 0;
+  bool moving = false;  // Windows holds the window in a move or size loop
   std::vector<xharness::rect> children;
   std::string output;
+};
+
+// A spot of the Windows viewer's frame, as fractions of its width and
+// height: the middle of the title bar, the middle of the right border.
+struct frame_spot {
+  const char *name;
+  double across, down;
 };
 
 windows_look parse_look(const std::string &output) {
@@ -115,6 +126,9 @@ windows_look parse_look(const std::string &output) {
   while (in >> word) {
     if (word == "client" && in >> out.client_w >> out.client_h) {
       out.read = true;
+    } else if (word == "moving") {
+      int m = 0;
+      if (in >> m) out.moving = m != 0;
     } else if (word == "child") {
       xharness::rect r;
       if (in >> r.x >> r.y >> r.w >> r.h) out.children.push_back(r);
@@ -247,6 +261,43 @@ class WineCheck : public ::testing::Test {
     return sized && scene_frames(wine_side())->count_until(2, 10.0) >= 2;
   }
 
+  // The window Wine draws the Windows panel's OpenGL into: kept off the
+  // screen (composite-redirected), the child of a 1x1 window at (-1, -1),
+  // as high as the panel; 0 while there is none.
+  Window wine_panel_drawable() const {
+    for (const xharness::child_window &top : xharness::child_windows(dpy(), DefaultRootWindow(dpy())))
+      if (top.area == (xharness::rect{-1, -1, 1, 1}))
+        for (const xharness::child_window &c : xharness::child_windows(dpy(), top.window))
+          if (c.area.h == scene_model::panel_height) return c.window;
+    return 0;
+  }
+
+  // Waits (bounded) until the Windows panel's own pixels, read from that
+  // window, are `expected` in every pixel but the first row and column
+  // (which lie outside its 1x1 parent), within images_match's tolerance.
+  void expect_windows_panel(const xharness::image &expected, const std::string &name) {
+    const auto inner = [](const xharness::image &img) { return xharness::crop(img, {1, 1, img.width - 1, img.height - 1}); };
+    xharness::image seen;
+    const bool same = xharness::wait_until(
+        [&] {
+          const Window w = wine_panel_drawable();
+          if (!w) return false;
+          seen = xharness::capture_contents(dpy(), w);
+          return xharness::images_match(inner(seen), inner(expected));
+        },
+        10.0, 0.05);
+    if (same) return;
+    if (seen.empty()) {
+      ADD_FAILURE() << "no window of Wine's holds the Windows panel's pixels";
+      return;
+    }
+    xharness::save_on_failure(seen, name + "-seen");
+    xharness::save_on_failure(expected, name + "-expected");
+    const xharness::diff d = xharness::compare(inner(seen), inner(expected), 2);
+    ADD_FAILURE() << "the Windows panel is " << seen.width << "x" << seen.height << ", not " << expected.width
+                  << "x" << expected.height << (d.same_size ? ", " + std::to_string(d.differing_pixels) + " pixels differ" : "");
+  }
+
   // Runs wine_window.exe on the Windows viewer's window with `args` (look,
   // or size W H) and reads what it says.
   windows_look windows_window(const std::vector<std::string> &args) const {
@@ -257,6 +308,90 @@ class WineCheck : public ::testing::Test {
     windows_look look = parse_look(helper.output());
     look.read = look.read && status == std::optional<int>(0);
     return look;
+  }
+
+  // Flicks the Windows viewer's ball to the right (its last drag step
+  // `last_step`), stopped across the release where asked, and ends the drag
+  // at `dragged`; where `hold` says, presses that spot of the window's frame
+  // and holds it still while Windows holds the window in its modal loop;
+  // then stops the ball by a press. The scene must then be the scene turned
+  // by a whole number of those steps, as many as the frames it drew
+  // meanwhile, in GLUT's loop and in Windows' alike: one step a pass.
+  // Returns the ball's rotation then, if it was found.
+  std::optional<glm::dmat4> flick_windows_ball(const std::string &step, const glm::dmat4 &dragged, float zoom,
+                                               bool stopped, const frame_spot *hold) {
+    SCOPED_TRACE(step);
+    const xharness::image wine_before = wine_side().scene();
+    const auto frames = scene_frames(wine_side());
+    drag_right(dpy(), wine_pid(), wine_side().panel_root_x(ball_x), wine_side().panel_root_y(ball_y),
+               lead, last, [&] { return !same_size_and_close(wine_side().scene(), wine_before, 50); },
+               {0.0, stopped});
+    // From the release on.
+    frames->take();
+    int before_press = 0;
+    if (hold) before_press += frames_while_held(*frames, *hold);
+    xharness::wait_until([&] { return (before_press += frames->take()) >= 100; }, 60.0, 0.005);
+    EXPECT_GE(before_press, 100) << "the Windows viewer stopped drawing";
+    xharness::click(dpy(), wine_side().panel_root_x(ball_x), wine_side().panel_root_y(ball_y));
+    const int at_press = before_press + frames->take();
+    EXPECT_TRUE(xharness::wait_until([&] { return holds_still(wine_side()); }, 10.0))
+        << "a press should stop the spin";
+    const int until_still = at_press + frames->take();
+    const xharness::image seen = wine_side().scene();
+    const xharness::rect r = wine_side().rect();
+    // One step a pass: at least a step for each frame drawn before the
+    // press was sent, and no more than one for each drawn until the ball
+    // was seen still, give or take the passes at either end
+    // (spin_meter::one_step_a_pass). The whole steps it may have turned are
+    // tried nearest the frames drawn at the press first.
+    const long fewest = std::max(1L, long(before_press) - 2), most = long(until_still) + 2;
+    std::optional<long> steps;
+    for (long off = 0; !steps && (at_press - off >= fewest || at_press + off <= most); ++off)
+      for (long k : {long(at_press) - off, long(at_press) + off}) {
+        if (steps || k < fewest || k > most) continue;
+        const glm::dmat4 turned = glm::rotate(glm::dmat4(1.0), double(k) * last_step, vertical) * dragged;
+        if (same_size_and_close(seen, reference_scene(r.w, r.h, zoom, ball_model::as_floats(turned)),
+                                turned_scene_tolerance))
+          steps = k;
+      }
+    EXPECT_TRUE(steps.has_value()) << "the Windows viewer's scene is not turned by whole steps, one a pass: "
+                                   << before_press << " frames before the press, " << until_still
+                                   << " until it was still";
+    if (!steps) {
+      xharness::save_on_failure(seen, "wine_check-" + step + "-seen");
+      return std::nullopt;
+    }
+    return glm::rotate(glm::dmat4(1.0), double(*steps) * last_step, vertical) * dragged;
+  }
+
+  // Presses `spot` of the Windows viewer's frame and holds the button still
+  // until Windows holds the window in its modal loop and the scene has drawn
+  // 30 frames meanwhile (bounded); then lets go. Returns the frames counted
+  // from the last before the press, those while held among them.
+  int frames_while_held(damage_counter &frames, const frame_spot &spot) {
+    const xharness::rect f = xharness::window_rect(dpy(), wine_window_);
+    // The spot's fraction of the frame's width and of its height, kept
+    // inside the frame's outer edge and below the top of the title bar.
+    const int x = f.x + std::clamp(int(spot.across * f.w), 2, f.w - 2);
+    const int y = f.y + std::clamp(int(spot.down * f.h), 10, f.h - 2);
+    xharness::move_to(dpy(), x, y);
+    int counted = frames.take();
+    int held = 0;
+    {
+      const xharness::held button(dpy(), {}, {1});
+      const bool in_loop = xharness::wait_until([&] { return windows_window({"look"}).moving; }, 20.0, 0.0);
+      EXPECT_TRUE(in_loop) << "Windows did not hold the window in a move or size loop";
+      if (in_loop) {
+        counted += frames.take();
+        const auto start = std::chrono::steady_clock::now();
+        xharness::wait_until([&] { return (held += frames.take()) >= 30; }, 20.0, 0.005);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_TRUE(windows_window({"look"}).moving) << "the modal loop ended while the button was held";
+        EXPECT_GE(held, 30) << "the scene stopped while the window was held";
+        std::printf("wine_check: %s: %d frames while held, %.0f a second\n", spot.name, held, held / seconds);
+      }
+    }
+    return counted + held;
   }
 
   // The process that owns the Windows viewer's window, which Wine's loader
@@ -275,6 +410,7 @@ class WineCheck : public ::testing::Test {
   std::unique_ptr<xharness::child_process> wine_;
   Window wine_window_ = 0;
   std::string wine_path_, helper_path_, windows_title_;
+  std::optional<glm::dmat4> wine_rotation_;  // once the check knows it
   xharness::image before_;
 };
 
@@ -317,6 +453,22 @@ TEST_F(WineCheck, SceneFollowsTheSameInputAsTheNativeViewer) {
     before_ = native;
   }
 
+  // The Windows panel's own pixels against the native tests' reference
+  // pictures: at rest (a click on its background leaves no control
+  // active), then each Tab over it making the next control active, round to
+  // none again.
+  {
+    SCOPED_TRACE("panel-looks");
+    wine_side().keys_in_panel(true, {});
+    int tabs = 0;
+    for (const char *reference : {"panel-at-rest", "panel-ball-active", "panel-zoom-active", "panel-at-rest"}) {
+      if (tabs > 0) wine_side().keys_in_panel(false, {{XK_Tab, {}}});
+      expect_windows_panel(xharness::read_png(std::string(REFERENCE_PICTURES) + "/" + reference + ".png"),
+                           "wine_check-" + std::to_string(tabs) + "-tabs-" + reference);
+      ++tabs;
+    }
+  }
+
   for (const viewer_window &v : {native_side(), wine_side()}) v.drag_in_panel(zoom_x, zoom_y, 0, -100);
   expect_same_scene("zoom-up");
 
@@ -342,6 +494,53 @@ TEST_F(WineCheck, SceneFollowsTheSameInputAsTheNativeViewer) {
   native_->resize(460, 430);
   EXPECT_TRUE(resize_windows_viewer(460, 430)) << "the Windows viewer did not catch up with the resize";
   expect_same_scene("resize", turned_scene_tolerance);
+
+  // A live drag of the frame's bottom-right corner, larger and then
+  // smaller, the button held: at each step, while Windows holds the window
+  // in its size loop, the panel is docked at the client's bottom, full
+  // width and 80 high, and shows the native panel's picture at that width.
+  {
+    SCOPED_TRACE("live-corner-drag");
+    std::vector<std::pair<int, int>> sizes;
+    int w = wine_side().rect().w, h = wine_side().rect().h;
+    // (The native viewer, to the right, stays on the screen at the widest.)
+    for (int i = 0; i < 11; ++i) {
+      w += i < 5 ? 10 : -15;
+      h += i < 5 ? 8 : -8;
+      sizes.emplace_back(w, h);
+    }
+    std::vector<xharness::image> native_panels;
+    for (const auto &[sw, sh] : sizes) {
+      native_->resize(sw, 430);
+      native_panels.push_back(xharness::crop(native_->picture(), native_->panel_rect()));
+    }
+    const xharness::rect frame = xharness::window_rect(dpy(), wine_window_);
+    const xharness::rect client = wine_side().rect();
+    const int corner_x = frame.x + frame.w - 2, corner_y = frame.y + frame.h - 2;
+    xharness::move_to(dpy(), corner_x, corner_y);
+    const xharness::held button(dpy(), {}, {1});
+    for (size_t i = 0; i < sizes.size(); ++i) {
+      const auto [sw, sh] = sizes[i];
+      SCOPED_TRACE("step " + std::to_string(i + 1) + ", " + std::to_string(sw) + "x" + std::to_string(sh));
+      xharness::move_to(dpy(), corner_x + sw - client.w, corner_y + sh - client.h);
+      windows_look look;
+      const xharness::rect docked{0, sh - scene_model::panel_height, sw, scene_model::panel_height};
+      const bool ok = xharness::wait_until(
+          [&] {
+            look = windows_window({"look"});
+            return look.read && look.moving && look.client_w == sw && look.client_h == sh &&
+                   std::find(look.children.begin(), look.children.end(), docked) != look.children.end();
+          },
+          20.0, 0.0);
+      EXPECT_TRUE(ok) << "held in the size loop, the panel is not docked at " << xharness::to_string(docked)
+                      << "; Windows says:\n" << look.output;
+      expect_windows_panel(native_panels[i], "wine_check-live-drag-" + std::to_string(i + 1));
+    }
+  }
+  // Let go, it is sized and drawn as before.
+  native_->resize(450, 425);
+  EXPECT_TRUE(resize_windows_viewer(450, 425)) << "the Windows viewer did not catch up with the resize";
+  expect_same_scene("after-live-drag", turned_scene_tolerance);
 
   // Ball drags ended while each viewer is stopped (SIGSTOP), so that it
   // handles the last motion and the release together, late: held still
@@ -372,40 +571,17 @@ TEST_F(WineCheck, SceneFollowsTheSameInputAsTheNativeViewer) {
         << "the native viewer's spin: " << run.summary();
     xharness::click(dpy(), native_side().panel_root_x(ball_x), native_side().panel_root_y(ball_y));
 
-    const xharness::image wine_before = wine_side().scene();
-    const auto frames = scene_frames(wine_side());
-    drag_right(dpy(), wine_pid(), wine_side().panel_root_x(ball_x), wine_side().panel_root_y(ball_y),
-               lead, last, [&] { return !same_size_and_close(wine_side().scene(), wine_before, 50); },
-               {0.0, true});
-    // From the release on.
-    const int before_press = frames->count_until(100, 60.0);
-    EXPECT_GE(before_press, 100) << "the Windows viewer stopped drawing";
-    xharness::click(dpy(), wine_side().panel_root_x(ball_x), wine_side().panel_root_y(ball_y));
-    const int at_press = before_press + frames->take();
-    EXPECT_TRUE(xharness::wait_until([&] { return holds_still(wine_side()); }, 10.0))
-        << "a press should stop the spin";
-    const int until_still = at_press + frames->take();
-    const xharness::image seen = wine_side().scene();
-    const xharness::rect r = wine_side().rect();
-    // One step a pass: at least a step for each frame drawn before the
-    // press was sent, and no more than one for each drawn until the ball
-    // was seen still, give or take the passes at either end
-    // (spin_meter::one_step_a_pass). The whole steps it may have turned are
-    // tried nearest the frames drawn at the press first.
-    const long fewest = std::max(1L, long(before_press) - 2), most = long(until_still) + 2;
-    std::optional<long> steps;
-    for (long off = 0; !steps && (at_press - off >= fewest || at_press + off <= most); ++off)
-      for (long k : {long(at_press) - off, long(at_press) + off}) {
-        if (steps || k < fewest || k > most) continue;
-        const glm::dmat4 turned = glm::rotate(glm::dmat4(1.0), double(k) * last_step, vertical) * dragged;
-        if (same_size_and_close(seen, reference_scene(r.w, r.h, zoom, ball_model::as_floats(turned)),
-                                turned_scene_tolerance))
-          steps = k;
-      }
-    EXPECT_TRUE(steps.has_value()) << "the Windows viewer's scene is not turned by whole steps, one a pass: "
-                                   << before_press << " frames before the press, " << until_still
-                                   << " until it was still";
-    if (!steps) xharness::save_on_failure(seen, "wine_check-flick-while-stopped-seen");
+    wine_rotation_ = flick_windows_ball("flick-while-stopped", dragged, zoom, true, nullptr);
+  }
+
+  // Held in Windows' modal loops, the scene keeps turning, one step a pass:
+  // the ball flicked, then the title bar, or the right border, pressed and
+  // held still.
+  for (const frame_spot &spot : {frame_spot{"title-bar-held", 0.5, 0.0}, frame_spot{"border-held", 1.0, 0.5}}) {
+    if (!wine_rotation_) break;
+    const glm::dmat4 dragged = ball_model::turn_for_drag(lead + last, 0) * *wine_rotation_;
+    const float zoom = zoom_of(*native_);
+    wine_rotation_ = flick_windows_ball(spot.name, dragged, zoom, false, &spot);
   }
 
   for (const viewer_window &v : {native_side(), wine_side()}) {

@@ -3,8 +3,10 @@
 // sizes the viewer's window as Windows sees it, which the X server cannot
 // tell (the panel's child window has no X window of its own there).
 //   wine_window.exe TITLE look       prints "client W H", the top-level
-//       window's client size, then "child X Y W H" for each of its child
-//       windows, in its client's pixels
+//       window's client size, "moving 1" while Windows holds the window's
+//       thread in a move or size loop ("moving 0" else), then
+//       "child X Y W H" for each of its child windows, in its client's
+//       pixels
 //   wine_window.exe TITLE size W H   sizes the window, as a program's
 //       SetWindowPos does, so that its client is W x H, and returns once
 //       the window has handled it; then prints as look does
@@ -31,6 +33,11 @@ void look(HWND w) {
   RECT c;
   GetClientRect(w, &c);
   std::printf("client %ld %ld\n", c.right - c.left, c.bottom - c.top);
+  GUITHREADINFO gui{};
+  gui.cbSize = sizeof gui;
+  const bool moving = GetGUIThreadInfo(GetWindowThreadProcessId(w, nullptr), &gui) &&
+                      (gui.flags & GUI_INMOVESIZE) != 0;
+  std::printf("moving %d\n", moving ? 1 : 0);
   EnumChildWindows(w, print_child, reinterpret_cast<LPARAM>(w));
 }
 
