@@ -66,20 +66,36 @@ std::string windows_path(const std::string &linux_path) {
   return out;
 }
 
-// One viewer's window, whichever program drew it.
+// How far a window's client lies inside its X window on each side.
+struct margins {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// One viewer's window, whichever program drew it: the X window, and where
+// the client lies in it (Wine draws the Windows viewer's frame into it).
 struct viewer_window {
   Display *dpy;
   Window w;
+  margins frame;
 
-  xharness::rect rect() const { return xharness::window_rect(dpy, w); }
+  xharness::rect rect() const {
+    const xharness::rect r = xharness::window_rect(dpy, w);
+    return {r.x + frame.left, r.y + frame.top, r.w - frame.left - frame.right, r.h - frame.top - frame.bottom};
+  }
+  // The scene's part of the client, in the X window's pixels.
+  xharness::rect scene_area() const {
+    const xharness::rect r = rect();
+    const xharness::rect s = scene_part(r.w, r.h);
+    return {s.x + frame.left, s.y + frame.top, s.w, s.h};
+  }
+  xharness::image scene_now() const { return xharness::capture(dpy, w, scene_area()); }
   int panel_root_x(int x) const { return rect().x + x; }
   int panel_root_y(int y) const {
     const xharness::rect r = rect();
     return r.y + r.h - scene_model::panel_height + y;
   }
   xharness::image scene(double timeout_s = 10.0) const {
-    const xharness::rect r = rect();
-    return xharness::capture_stable(dpy, w, scene_part(r.w, r.h), timeout_s);
+    return xharness::capture_stable(dpy, w, scene_area(), timeout_s);
   }
 
   // Presses at a panel point, moves by (dx, dy) in steps and lets go at rest,
@@ -106,6 +122,7 @@ using late_drag::lead, late_drag::last, late_drag::vertical, late_drag::last_ste
 struct windows_look {
   bool read = false;  // the helper ran and found the window
   int client_w = 0, client_h = 0;
+  margins frame;        // how far the client lies inside the window's frame
   bool moving = false;  // Windows holds the window in a move or size loop
   std::vector<xharness::rect> children;
   std::string output;
@@ -126,6 +143,8 @@ windows_look parse_look(const std::string &output) {
   while (in >> word) {
     if (word == "client" && in >> out.client_w >> out.client_h) {
       out.read = true;
+    } else if (word == "frame") {
+      in >> out.frame.left >> out.frame.top >> out.frame.right >> out.frame.bottom;
     } else if (word == "moving") {
       int m = 0;
       if (in >> m) out.moving = m != 0;
@@ -171,37 +190,51 @@ class WineCheck : public ::testing::Test {
 
   // The scene's frames drawn by `v`, counted from damage reports, one a
   // frame: the native viewer draws into its window, and those above the
-  // panel's strip count; Wine draws OpenGL into a subwindow of its own over
-  // the window's client area (its window itself gets more reports than
-  // frames), and all of that subwindow's count.
+  // panel's strip count; Wine draws OpenGL into an X window of its own, and
+  // all of that window's count (its frame window gets more reports than
+  // frames).
   std::unique_ptr<damage_counter> scene_frames(const viewer_window &v) const {
+    if (v.w == wine_window_) {
+      if (const Window drawable = wine_drawable())
+        return std::make_unique<damage_counter>(viewer_server().name(), drawable);
+      ADD_FAILURE() << "no window of Wine's holds the Windows viewer's scene";
+    }
     const xharness::rect r = v.rect();
-    if (v.w != native_->window()) return std::make_unique<damage_counter>(viewer_server().name(), v.w);
     return std::make_unique<damage_counter>(viewer_server().name(), v.w, scene_part(r.w, r.h));
   }
 
-  // The subwindow Wine draws the Windows viewer's OpenGL into, which covers
-  // its client area: the largest viewable child of its window (whose frame
-  // Wine draws itself); the window itself while there is none.
-  Window wine_client() const {
-    Window best = wine_window_;
-    long best_area = 0;
+  // The X window Wine draws the Windows viewer's OpenGL into, at the size of
+  // its client now: Wine 8 makes it a subwindow over the client, Wine 10
+  // keeps it off the screen (as it keeps the panel's, below) and copies it
+  // into the window; 0 while there is none.
+  Window wine_drawable() const {
+    const xharness::rect r = wine_side().rect();
+    const auto client_sized = [&](const xharness::child_window &c) {
+      return c.area.w == r.w && c.area.h == r.h;
+    };
     for (const xharness::child_window &c : xharness::child_windows(dpy(), wine_window_))
-      if (c.viewable && long(c.area.w) * c.area.h > best_area) best = c.window, best_area = long(c.area.w) * c.area.h;
-    return best;
+      if (c.viewable && client_sized(c)) return c.window;
+    for (const Window w : wine_off_screen())
+      for (const xharness::child_window &c : xharness::child_windows(dpy(), w))
+        if (client_sized(c)) return c.window;
+    return 0;
+  }
+
+  // The 1x1 windows Wine keeps its off-screen OpenGL windows in.
+  std::vector<Window> wine_off_screen() const {
+    std::vector<Window> out;
+    for (const xharness::child_window &top : xharness::child_windows(dpy(), DefaultRootWindow(dpy())))
+      if (top.area.w == 1 && top.area.h == 1) out.push_back(top.window);
+    return out;
   }
 
   // Whether the scene holds still across frames: the picture at 5 frames
   // on is the one before them (each as it is, not waited on to settle).
   bool holds_still(const viewer_window &v) const {
     const auto frames = scene_frames(v);
-    const auto scene_now = [&] {
-      const xharness::rect r = v.rect();
-      return xharness::capture(dpy(), v.w, scene_part(r.w, r.h));
-    };
-    const xharness::image before = scene_now();
+    const xharness::image before = v.scene_now();
     if (frames->count_until(5, 10.0) < 5) return false;
-    return same_size_and_close(scene_now(), before, 0);
+    return same_size_and_close(v.scene_now(), before, 0);
   }
 
   // A drag ended as `ending` says on both viewers, first the native one and
@@ -255,27 +288,27 @@ class WineCheck : public ::testing::Test {
     const bool sized = xharness::wait_until(
         [&] {
           const xharness::rect r = wine_side().rect();
-          return r.w == width && r.h == height;
+          return r.w == width && r.h == height && wine_drawable() != 0;
         },
         10.0);
     return sized && scene_frames(wine_side())->count_until(2, 10.0) >= 2;
   }
 
   // The window Wine draws the Windows panel's OpenGL into: kept off the
-  // screen (composite-redirected), the child of a 1x1 window at (-1, -1),
-  // as high as the panel; 0 while there is none.
+  // screen (composite-redirected), the child of a 1x1 window (at (-1, -1)
+  // under Wine 8, (0, 0) under Wine 10), as high as the panel; 0 while
+  // there is none.
   Window wine_panel_drawable() const {
-    for (const xharness::child_window &top : xharness::child_windows(dpy(), DefaultRootWindow(dpy())))
-      if (top.area == (xharness::rect{-1, -1, 1, 1}))
-        for (const xharness::child_window &c : xharness::child_windows(dpy(), top.window))
-          if (c.area.h == scene_model::panel_height) return c.window;
+    for (const Window w : wine_off_screen())
+      for (const xharness::child_window &c : xharness::child_windows(dpy(), w))
+        if (c.area.h == scene_model::panel_height) return c.window;
     return 0;
   }
 
   // Waits (bounded) until the Windows panel's own pixels, read from that
   // window, are `expected` in every pixel but the first row and column
   // (which lie outside its 1x1 parent), within images_match's tolerance.
-  void expect_windows_panel(const xharness::image &expected, const std::string &name) {
+  bool expect_windows_panel(const xharness::image &expected, const std::string &name) {
     const auto inner = [](const xharness::image &img) { return xharness::crop(img, {1, 1, img.width - 1, img.height - 1}); };
     xharness::image seen;
     const bool same = xharness::wait_until(
@@ -286,16 +319,17 @@ class WineCheck : public ::testing::Test {
           return xharness::images_match(inner(seen), inner(expected));
         },
         10.0, 0.05);
-    if (same) return;
+    if (same) return true;
     if (seen.empty()) {
       ADD_FAILURE() << "no window of Wine's holds the Windows panel's pixels";
-      return;
+      return false;
     }
     xharness::save_on_failure(seen, name + "-seen");
     xharness::save_on_failure(expected, name + "-expected");
     const xharness::diff d = xharness::compare(inner(seen), inner(expected), 2);
     ADD_FAILURE() << "the Windows panel is " << seen.width << "x" << seen.height << ", not " << expected.width
                   << "x" << expected.height << (d.same_size ? ", " + std::to_string(d.differing_pixels) + " pixels differ" : "");
+    return false;
   }
 
   // Runs wine_window.exe on the Windows viewer's window with `args` (look,
@@ -402,13 +436,14 @@ class WineCheck : public ::testing::Test {
     return pid;
   }
 
-  viewer_window native_side() const { return {dpy(), native_->window()}; }
-  viewer_window wine_side() const { return {dpy(), wine_client()}; }
+  viewer_window native_side() const { return {dpy(), native_->window(), {}}; }
+  viewer_window wine_side() const { return {dpy(), wine_window_, wine_frame_}; }
   Display *dpy() const { return viewer_server().display(); }
 
   std::unique_ptr<viewer_session> native_;
   std::unique_ptr<xharness::child_process> wine_;
   Window wine_window_ = 0;
+  margins wine_frame_;  // the Windows viewer's frame, which Wine draws
   std::string wine_path_, helper_path_, windows_title_;
   std::optional<glm::dmat4> wine_rotation_;  // once the check knows it
   xharness::image before_;
@@ -435,6 +470,11 @@ TEST_F(WineCheck, SceneFollowsTheSameInputAsTheNativeViewer) {
   ASSERT_NE(wine_window_, 0u) << "no window titled " << title << " (the title is the program's path as "
                               << "Windows gives it)\n" << wine_->output();
   EXPECT_EQ(xharness::window_title(dpy(), wine_window_), title);
+  {
+    const windows_look look = windows_window({"look"});
+    ASSERT_TRUE(look.read) << "wine_window.exe did not find the Windows viewer's window: " << look.output;
+    wine_frame_ = look.frame;
+  }
   ASSERT_LE(wine_side().rect().x + wine_side().rect().w, native_left) << "the two windows overlap";
 
   {
@@ -534,7 +574,9 @@ TEST_F(WineCheck, SceneFollowsTheSameInputAsTheNativeViewer) {
           20.0, 0.0);
       EXPECT_TRUE(ok) << "held in the size loop, the panel is not docked at " << xharness::to_string(docked)
                       << "; Windows says:\n" << look.output;
-      expect_windows_panel(native_panels[i], "wine_check-live-drag-" + std::to_string(i + 1));
+      // The steps after a failing one show nothing more.
+      if (!ok || !expect_windows_panel(native_panels[i], "wine_check-live-drag-" + std::to_string(i + 1)))
+        break;
     }
   }
   // Let go, it is sized and drawn as before.

@@ -3,7 +3,8 @@
 // sizes the viewer's window as Windows sees it, which the X server cannot
 // tell (the panel's child window has no X window of its own there).
 //   wine_window.exe TITLE look       prints "client W H", the top-level
-//       window's client size, "moving 1" while Windows holds the window's
+//       window's client size, "frame L T R B", how far the client lies
+//       inside the window's frame on each side, "moving 1" while Windows holds the window's
 //       thread in a move or size loop ("moving 0" else), then
 //       "child X Y W H" for each of its child windows, in its client's
 //       pixels
@@ -33,6 +34,12 @@ void look(HWND w) {
   RECT c;
   GetClientRect(w, &c);
   std::printf("client %ld %ld\n", c.right - c.left, c.bottom - c.top);
+  RECT frame;
+  GetWindowRect(w, &frame);
+  POINT origin{0, 0};
+  ClientToScreen(w, &origin);
+  std::printf("frame %ld %ld %ld %ld\n", origin.x - frame.left, origin.y - frame.top,
+              frame.right - (origin.x + c.right), frame.bottom - (origin.y + c.bottom));
   GUITHREADINFO gui{};
   gui.cbSize = sizeof gui;
   const bool moving = GetGUIThreadInfo(GetWindowThreadProcessId(w, nullptr), &gui) &&
