@@ -3,7 +3,10 @@
 # static freeglut and Debian's GLM headers, runs the toolkit core's unit tests
 # cross-built the same way under Wine, then runs the viewer under Wine beside the
 # native viewer on one private Xvfb and holds the two against each other under
-# the same real input (build/tests/windows/wine_check). Its steps run side by
+# the same real input (build/tests/windows/wine_check), with Wine managing
+# its windows itself and a small Windows program of the check's
+# (tests/windows/wine_window.cpp) to size the viewer's window and read it as
+# Windows sees it. Its steps run side by
 # side where they can (scripts/passes.sh), a log each in
 # build-windows/logs/. What it makes stays
 # in build-windows/ (a failing step saves its pictures in

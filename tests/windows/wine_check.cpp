@@ -1,9 +1,10 @@
 // The viewer built for Windows, run under Wine, held against the native
 // viewer: both on one private Xvfb, side by side, driven by the same real
 // input (XTEST). After each step the scene above the panel's strip must be
-// the same picture in both. Wine 8 does not show what OpenGL draws in a
-// child window, so the panel's own pixels are not compared; what the panel
-// does shows in the scene.
+// the same picture in both. Wine shows nothing on the screen of what OpenGL
+// draws in a child window (the panel): it keeps it in an X window of its
+// own, off the screen, whose pixels are read from the X server and held
+// against the native tests' reference pictures and the native panel.
 //
 // Wine manages its windows itself here (the prefix's X11 Driver setting
 // Managed = N), as Windows does: it draws the frame, and a drag of the frame
@@ -277,9 +278,9 @@ class WineCheck : public ::testing::Test {
   // viewer has caught up, as viewer_session::resize does for the native one:
   // once this returns, the scene has been drawn whole at the new size with
   // the panel in its new place. The panel moves in the viewer's reshape
-  // (SetWindowPos, before the scene's next frame); the subwindow Wine draws
-  // the scene into takes the new size with the client area. Two whole frames
-  // of the scene are waited for once it has: the first may be in flight.
+  // (SetWindowPos, before the scene's next frame); the window Wine draws
+  // the scene into takes the client's new size. Two whole frames of the
+  // scene are waited for once it has: the first may have been in flight.
   bool resize_windows_viewer(int width, int height) {
     const windows_look look = windows_window({"size", std::to_string(width), std::to_string(height)});
     EXPECT_TRUE(look.read && look.client_w == width && look.client_h == height)
