@@ -561,7 +561,7 @@ TEST_F(WineCheck, SceneFollowsTheSameInputAsTheNativeViewer) {
     xharness::move_to(dpy(), corner_x, corner_y);
     const xharness::held button(dpy(), {}, {1});
     for (size_t i = 0; i < sizes.size(); ++i) {
-      const auto [sw, sh] = sizes[i];
+      const int sw = sizes[i].first, sh = sizes[i].second;
       SCOPED_TRACE("step " + std::to_string(i + 1) + ", " + std::to_string(sw) + "x" + std::to_string(sh));
       xharness::move_to(dpy(), corner_x + sw - client.w, corner_y + sh - client.h);
       windows_look look;
