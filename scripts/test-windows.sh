@@ -3,7 +3,10 @@
 # static freeglut and Debian's GLM headers, runs the toolkit core's unit tests
 # cross-built the same way under Wine, then runs the viewer under Wine beside the
 # native viewer on one private Xvfb and holds the two against each other under
-# the same real input (build/tests/windows/wine_check). Its steps run side by
+# the same real input (build/tests/windows/wine_check), with Wine managing
+# its windows itself and a small Windows program of the check's
+# (tests/windows/wine_window.cpp) to size the viewer's window and read it as
+# Windows sees it. Its steps run side by
 # side where they can (scripts/passes.sh), a log each in
 # build-windows/logs/. What it makes stays
 # in build-windows/ (a failing step saves its pictures in
@@ -58,11 +61,12 @@ main() {
 
   passes_init "$out/logs"
   pass exe build "" cross_viewer
+  pass helper build "" cross_helper
   pass googletest build "" cross_googletest
   pass wine-prefix light "" wine_prefix
   pass native build "" native_programs
   pass core-tests build "googletest wine-prefix" core_tests
-  pass wine-check light "exe native core-tests" wine_check
+  pass wine-check light "exe helper native core-tests" wine_check
   run_passes
 }
 
@@ -92,6 +96,13 @@ cross_viewer() {
   done
 }
 
+# The check's own small Windows program (tests/windows/wine_window.cpp),
+# which looks at and sizes the viewer's window as Windows sees it.
+cross_helper() {
+  x86_64-w64-mingw32-g++ -O2 -Wall -Wextra -Werror -static -o "$out/wine_window.exe" \
+    tests/windows/wine_window.cpp
+}
+
 # GoogleTest from Debian's sources, cross-built once.
 cross_googletest() {
   gtest_prefix=$out/googletest
@@ -102,11 +113,17 @@ cross_googletest() {
   cmake --install "$out/googletest-build"
 }
 
-# A Wine prefix of its own, made once; no display needed for that.
+# A Wine prefix of its own, made once; no display needed for that. Wine
+# manages its windows itself there, as Windows does: it draws their frames
+# and runs Windows' own modal loop while one is moved or sized, with the
+# window's contents shown at each step.
 wine_prefix() {
-  [ ! -f "$WINEPREFIX/system.reg" ] || return 0
-  echo "test-windows: making a Wine prefix in $WINEPREFIX"
-  env -u DISPLAY wineboot -i
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "test-windows: making a Wine prefix in $WINEPREFIX"
+    env -u DISPLAY wineboot -i
+  fi
+  env -u DISPLAY wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null
+  env -u DISPLAY wine reg add 'HKCU\Control Panel\Desktop' /v DragFullWindows /d 1 /f >/dev/null
   wineserver -w
 }
 
@@ -133,7 +150,7 @@ wine_check() {
   echo "test-windows: running scene-viewer.exe under Wine beside $native/scene-viewer"
   local status=0
   rm -rf "$out/test-artifacts"
-  (cd "$out" && WINE_VIEWER_EXE="$exe" WINE="$(command -v wine)" "$root/$native/tests/windows/wine_check") ||
+  (cd "$out" && WINE_VIEWER_EXE="$exe" WINE_WINDOW_EXE="$out/wine_window.exe" WINE="$(command -v wine)" "$root/$native/tests/windows/wine_check") ||
     status=$?
   wineserver -k 2>/dev/null || true
   return $status

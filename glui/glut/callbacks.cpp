@@ -8,6 +8,7 @@
 // panel has idle work.
 #include "current_window.h"
 #include "internal.h"
+#include "platform.h"
 
 namespace glui_glut {
 
@@ -26,6 +27,13 @@ bool any_idle_work() {
   return false;
 }
 
+// GLUT's idle callback, and the platform's wherever it runs idle work
+// outside GLUT's loop.
+void set_idle(void (*f)()) {
+  glutIdleFunc(f);
+  platform_idle_changed(f);
+}
+
 void idle_handler() {
   master_state &s = master();
   // By index: a control's callback may add panels.
@@ -38,14 +46,14 @@ void idle_handler() {
   if (s.idle)
     s.idle();
   else if (!any_idle_work())
-    glutIdleFunc(nullptr);  // nothing to do until a ball spins again
+    set_idle(nullptr);  // nothing to do until a ball spins again
 }
 
 // After a panel's event: a ball let go while moving starts spinning, and
 // the toolkit's idle callback must run again if it had stopped.
 void keep_idle_running(const panel &p) {
   const master_state &s = master();
-  if (s.owns_idle && !s.idle && p.core.has_idle_work()) glutIdleFunc(idle_handler);
+  if (s.owns_idle && !s.idle && p.core.has_idle_work()) set_idle(idle_handler);
 }
 
 // The panel windows' callbacks, with the panel's window current.
@@ -147,7 +155,7 @@ void set_program_idle(void (*f)()) {
   master_state &s = master();
   s.idle = f;
   s.owns_idle = true;
-  glutIdleFunc(f || any_idle_work() ? idle_handler : nullptr);
+  set_idle(f || any_idle_work() ? idle_handler : nullptr);
 }
 
 void set_program_reshape(void (*f)(int, int)) {

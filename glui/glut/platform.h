@@ -22,6 +22,13 @@ struct window_size {
 // Called once a panel's GLUT subwindow exists, with that window current.
 void platform_panel_created(int window);
 
+// The toolkit's idle callback, each time it is given to GLUT (nullptr when
+// GLUT's idle callback is taken away). Where the window system can hold the
+// program in a loop of its own, in which GLUT's loop does not run (Windows'
+// modal loops while the user holds a window's title bar or border), the
+// platform calls it from there too, and draws the windows after it.
+void platform_idle_changed(void (*idle)());
+
 // Moves and sizes a panel's subwindow at once, in the parent's pixels.
 // Returns false when the platform cannot, and GLUT's own (deferred) requests
 // must do it.

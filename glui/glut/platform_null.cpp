@@ -8,6 +8,8 @@ namespace glui_glut {
 
 void platform_panel_created(int) {}
 
+void platform_idle_changed(void (*)()) {}
+
 bool platform_place_now(int, const glui_core::rect &) { return false; }
 
 window_size platform_window_size() { return glut_window_size(); }

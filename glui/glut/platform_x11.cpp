@@ -191,6 +191,9 @@ void platform_panel_created(int window) {
   x11().panels.push_back({window, xid});
 }
 
+// GLUT's loop runs however the user handles the windows: nothing to add.
+void platform_idle_changed(void (*)()) {}
+
 bool platform_place_now(int window, const glui_core::rect &r) {
   for (const x_panel &p : x11().panels) {
     if (p.window != window) continue;

@@ -1,19 +1,32 @@
 // The viewer built for Windows, run under Wine, held against the native
 // viewer: both on one private Xvfb, side by side, driven by the same real
 // input (XTEST). After each step the scene above the panel's strip must be
-// the same picture in both. Wine 8 does not show what OpenGL draws in a
-// child window, so the panel's own pixels are not compared; what the panel
-// does shows in the scene.
+// the same picture in both. Wine shows nothing on the screen of what OpenGL
+// draws in a child window (the panel): it keeps it in an X window of its
+// own, off the screen, whose pixels are read from the X server and held
+// against the native tests' reference pictures and the native panel.
+//
+// Wine manages its windows itself here (the prefix's X11 Driver setting
+// Managed = N), as Windows does: it draws the frame, and a drag of the frame
+// runs Windows' own modal loop. The Windows viewer is sized as a Windows
+// program sizes a window, with SetWindowPos (wine_window.exe): Wine 10 no
+// longer takes a size given to its window from the X side as a change of
+// the Windows window, which then keeps its old size and is never reshaped.
 //
 // Run by scripts/test-windows.sh, which sets
 //   WINE_VIEWER_EXE  the cross-built scene-viewer.exe (absolute path)
+//   WINE_WINDOW_EXE  the cross-built wine_window.exe (absolute path)
 //   WINE             the wine program (default: wine on PATH)
 // and WINEPREFIX, WINEDEBUG and WINEDLLOVERRIDES for Wine itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,20 +67,36 @@ std::string windows_path(const std::string &linux_path) {
   return out;
 }
 
-// One viewer's window, whichever program drew it.
+// How far a window's client lies inside its X window on each side.
+struct margins {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// One viewer's window, whichever program drew it: the X window, and where
+// the client lies in it (Wine draws the Windows viewer's frame into it).
 struct viewer_window {
   Display *dpy;
   Window w;
+  margins frame;
 
-  xharness::rect rect() const { return xharness::window_rect(dpy, w); }
+  xharness::rect rect() const {
+    const xharness::rect r = xharness::window_rect(dpy, w);
+    return {r.x + frame.left, r.y + frame.top, r.w - frame.left - frame.right, r.h - frame.top - frame.bottom};
+  }
+  // The scene's part of the client, in the X window's pixels.
+  xharness::rect scene_area() const {
+    const xharness::rect r = rect();
+    const xharness::rect s = scene_part(r.w, r.h);
+    return {s.x + frame.left, s.y + frame.top, s.w, s.h};
+  }
+  xharness::image scene_now() const { return xharness::capture(dpy, w, scene_area()); }
   int panel_root_x(int x) const { return rect().x + x; }
   int panel_root_y(int y) const {
     const xharness::rect r = rect();
     return r.y + r.h - scene_model::panel_height + y;
   }
   xharness::image scene(double timeout_s = 10.0) const {
-    const xharness::rect r = rect();
-    return xharness::capture_stable(dpy, w, scene_part(r.w, r.h), timeout_s);
+    return xharness::capture_stable(dpy, w, scene_area(), timeout_s);
   }
 
   // Presses at a panel point, moves by (dx, dy) in steps and lets go at rest,
@@ -88,6 +117,45 @@ struct viewer_window {
 };
 
 using late_drag::lead, late_drag::last, late_drag::vertical, late_drag::last_step;
+
+// The Windows viewer's window as Windows sees it, from wine_window.exe: its
+// client size and its child windows' places, in the client's pixels.
+struct windows_look {
+  bool read = false;  // the helper ran and found the window
+  int client_w = 0, client_h = 0;
+  margins frame;        // how far the client lies inside the window's frame
+  bool moving = false;  // Windows holds the window in a move or size loop
+  std::vector<xharness::rect> children;
+  std::string output;
+};
+
+// A spot of the Windows viewer's frame, as fractions of its width and
+// height: the middle of the title bar, the middle of the right border.
+struct frame_spot {
+  const char *name;
+  double across, down;
+};
+
+windows_look parse_look(const std::string &output) {
+  windows_look out;
+  out.output = output;
+  std::istringstream in(output);
+  std::string word;
+  while (in >> word) {
+    if (word == "client" && in >> out.client_w >> out.client_h) {
+      out.read = true;
+    } else if (word == "frame") {
+      in >> out.frame.left >> out.frame.top >> out.frame.right >> out.frame.bottom;
+    } else if (word == "moving") {
+      int m = 0;
+      if (in >> m) out.moving = m != 0;
+    } else if (word == "child") {
+      xharness::rect r;
+      if (in >> r.x >> r.y >> r.w >> r.h) out.children.push_back(r);
+    }
+  }
+  return out;
+}
 
 bool same_size_and_close(const xharness::image &a, const xharness::image &b, int max_pixels) {
   const xharness::diff d = xharness::compare(a, b, 2);
@@ -123,39 +191,51 @@ class WineCheck : public ::testing::Test {
 
   // The scene's frames drawn by `v`, counted from damage reports, one a
   // frame: the native viewer draws into its window, and those above the
-  // panel's strip count; Wine draws OpenGL into a subwindow that covers its
-  // window (its window itself gets more reports than frames), and all of
-  // that subwindow's count.
+  // panel's strip count; Wine draws OpenGL into an X window of its own, and
+  // all of that window's count (its frame window gets more reports than
+  // frames).
   std::unique_ptr<damage_counter> scene_frames(const viewer_window &v) const {
-    const xharness::rect r = v.rect();
     if (v.w == wine_window_) {
       if (const Window drawable = wine_drawable())
         return std::make_unique<damage_counter>(viewer_server().name(), drawable);
-      ADD_FAILURE() << "no subwindow of Wine's covers the Windows viewer's window";
+      ADD_FAILURE() << "no window of Wine's holds the Windows viewer's scene";
     }
+    const xharness::rect r = v.rect();
     return std::make_unique<damage_counter>(viewer_server().name(), v.w, scene_part(r.w, r.h));
   }
 
-  // The subwindow Wine draws OpenGL into: viewable, and covering the Windows
-  // viewer's window at its size now; 0 while there is none.
+  // The X window Wine draws the Windows viewer's OpenGL into, at the size of
+  // its client now: Wine 8 makes it a subwindow over the client, Wine 10
+  // keeps it off the screen (as it keeps the panel's, below) and copies it
+  // into the window; 0 while there is none.
   Window wine_drawable() const {
     const xharness::rect r = wine_side().rect();
+    const auto client_sized = [&](const xharness::child_window &c) {
+      return c.area.w == r.w && c.area.h == r.h;
+    };
     for (const xharness::child_window &c : xharness::child_windows(dpy(), wine_window_))
-      if (c.viewable && c.area == (xharness::rect{0, 0, r.w, r.h})) return c.window;
+      if (c.viewable && client_sized(c)) return c.window;
+    for (const Window w : wine_off_screen())
+      for (const xharness::child_window &c : xharness::child_windows(dpy(), w))
+        if (client_sized(c)) return c.window;
     return 0;
+  }
+
+  // The 1x1 windows Wine keeps its off-screen OpenGL windows in.
+  std::vector<Window> wine_off_screen() const {
+    std::vector<Window> out;
+    for (const xharness::child_window &top : xharness::child_windows(dpy(), DefaultRootWindow(dpy())))
+      if (top.area.w == 1 && top.area.h == 1) out.push_back(top.window);
+    return out;
   }
 
   // Whether the scene holds still across frames: the picture at 5 frames
   // on is the one before them (each as it is, not waited on to settle).
   bool holds_still(const viewer_window &v) const {
     const auto frames = scene_frames(v);
-    const auto scene_now = [&] {
-      const xharness::rect r = v.rect();
-      return xharness::capture(dpy(), v.w, scene_part(r.w, r.h));
-    };
-    const xharness::image before = scene_now();
+    const xharness::image before = v.scene_now();
     if (frames->count_until(5, 10.0) < 5) return false;
-    return same_size_and_close(scene_now(), before, 0);
+    return same_size_and_close(v.scene_now(), before, 0);
   }
 
   // A drag ended as `ending` says on both viewers, first the native one and
@@ -192,23 +272,20 @@ class WineCheck : public ::testing::Test {
     EXPECT_TRUE(holds_still(wine_side())) << "the Windows viewer's ball spins";
   }
 
-  // Resizes the Windows viewer's window and waits until the viewer has caught
-  // up, as viewer_session::resize does for the native one: once this returns,
-  // the scene has been drawn whole at the new size with the panel in its new
-  // place. The window's size alone shows none of that: with no window manager
-  // the server gives the window its size at once, before Wine has passed the
-  // change on to the viewer, and a picture taken then can still be the scene
-  // at the old size. The subwindow Wine draws the scene into takes the new
-  // size when the viewer's window does, just before the viewer's reshape
-  // callback. The panel moves later in that pass: on Windows the toolkit
-  // places it through GLUT's own requests, which freeglut carries out for a
-  // window's subwindows after the window's own frame, so the first frame at
-  // a new size can still show the panel over the strip it had before. Under
-  // Wine the panel has no X window whose move could be watched; so two whole
-  // frames of the scene are waited for, counted once the subwindow has the
-  // new size: the second is drawn after the panel has moved.
+  // Resizes the Windows viewer's window as a Windows program would
+  // (wine_window.exe's SetWindowPos, which returns once the viewer has
+  // handled the change, its reshape callback included), and waits until the
+  // viewer has caught up, as viewer_session::resize does for the native one:
+  // once this returns, the scene has been drawn whole at the new size with
+  // the panel in its new place. The panel moves in the viewer's reshape
+  // (SetWindowPos, before the scene's next frame); the window Wine draws
+  // the scene into takes the client's new size. Two whole frames of the
+  // scene are waited for once it has: the first may have been in flight.
   bool resize_windows_viewer(int width, int height) {
-    xharness::resize(dpy(), wine_window_, width, height);
+    const windows_look look = windows_window({"size", std::to_string(width), std::to_string(height)});
+    EXPECT_TRUE(look.read && look.client_w == width && look.client_h == height)
+        << "the Windows viewer's client is not " << width << "x" << height << " after SetWindowPos: "
+        << look.output;
     const bool sized = xharness::wait_until(
         [&] {
           const xharness::rect r = wine_side().rect();
@@ -216,6 +293,140 @@ class WineCheck : public ::testing::Test {
         },
         10.0);
     return sized && scene_frames(wine_side())->count_until(2, 10.0) >= 2;
+  }
+
+  // The window Wine draws the Windows panel's OpenGL into: kept off the
+  // screen (composite-redirected), the child of a 1x1 window (at (-1, -1)
+  // under Wine 8, (0, 0) under Wine 10), as high as the panel; 0 while
+  // there is none.
+  Window wine_panel_drawable() const {
+    for (const Window w : wine_off_screen())
+      for (const xharness::child_window &c : xharness::child_windows(dpy(), w))
+        if (c.area.h == scene_model::panel_height) return c.window;
+    return 0;
+  }
+
+  // Waits (bounded) until the Windows panel's own pixels, read from that
+  // window, are `expected` in every pixel but the first row and column
+  // (which lie outside its 1x1 parent), within images_match's tolerance.
+  bool expect_windows_panel(const xharness::image &expected, const std::string &name) {
+    const auto inner = [](const xharness::image &img) { return xharness::crop(img, {1, 1, img.width - 1, img.height - 1}); };
+    xharness::image seen;
+    const bool same = xharness::wait_until(
+        [&] {
+          const Window w = wine_panel_drawable();
+          if (!w) return false;
+          seen = xharness::capture_contents(dpy(), w);
+          return xharness::images_match(inner(seen), inner(expected));
+        },
+        10.0, 0.05);
+    if (same) return true;
+    if (seen.empty()) {
+      ADD_FAILURE() << "no window of Wine's holds the Windows panel's pixels";
+      return false;
+    }
+    xharness::save_on_failure(seen, name + "-seen");
+    xharness::save_on_failure(expected, name + "-expected");
+    const xharness::diff d = xharness::compare(inner(seen), inner(expected), 2);
+    ADD_FAILURE() << "the Windows panel is " << seen.width << "x" << seen.height << ", not " << expected.width
+                  << "x" << expected.height << (d.same_size ? ", " + std::to_string(d.differing_pixels) + " pixels differ" : "");
+    return false;
+  }
+
+  // Runs wine_window.exe on the Windows viewer's window with `args` (look,
+  // or size W H) and reads what it says.
+  windows_look windows_window(const std::vector<std::string> &args) const {
+    std::vector<std::string> argv{wine_path_, helper_path_, windows_title_};
+    argv.insert(argv.end(), args.begin(), args.end());
+    xharness::child_process helper(wine_path_, argv, viewer_server().name());
+    const std::optional<int> status = helper.wait_exit(60.0);
+    windows_look look = parse_look(helper.output());
+    look.read = look.read && status == std::optional<int>(0);
+    return look;
+  }
+
+  // Flicks the Windows viewer's ball to the right (its last drag step
+  // `last_step`), stopped across the release where asked, and ends the drag
+  // at `dragged`; where `hold` says, presses that spot of the window's frame
+  // and holds it still while Windows holds the window in its modal loop;
+  // then stops the ball by a press. The scene must then be the scene turned
+  // by a whole number of those steps, as many as the frames it drew
+  // meanwhile, in GLUT's loop and in Windows' alike: one step a pass.
+  // Returns the ball's rotation then, if it was found.
+  std::optional<glm::dmat4> flick_windows_ball(const std::string &step, const glm::dmat4 &dragged, float zoom,
+                                               bool stopped, const frame_spot *hold) {
+    SCOPED_TRACE(step);
+    const xharness::image wine_before = wine_side().scene();
+    const auto frames = scene_frames(wine_side());
+    drag_right(dpy(), wine_pid(), wine_side().panel_root_x(ball_x), wine_side().panel_root_y(ball_y),
+               lead, last, [&] { return !same_size_and_close(wine_side().scene(), wine_before, 50); },
+               {0.0, stopped});
+    // From the release on.
+    frames->take();
+    int before_press = 0;
+    if (hold) before_press += frames_while_held(*frames, *hold);
+    xharness::wait_until([&] { return (before_press += frames->take()) >= 100; }, 60.0, 0.005);
+    EXPECT_GE(before_press, 100) << "the Windows viewer stopped drawing";
+    xharness::click(dpy(), wine_side().panel_root_x(ball_x), wine_side().panel_root_y(ball_y));
+    const int at_press = before_press + frames->take();
+    EXPECT_TRUE(xharness::wait_until([&] { return holds_still(wine_side()); }, 10.0))
+        << "a press should stop the spin";
+    const int until_still = at_press + frames->take();
+    const xharness::image seen = wine_side().scene();
+    const xharness::rect r = wine_side().rect();
+    // One step a pass: at least a step for each frame drawn before the
+    // press was sent, and no more than one for each drawn until the ball
+    // was seen still, give or take the passes at either end
+    // (spin_meter::one_step_a_pass). The whole steps it may have turned are
+    // tried nearest the frames drawn at the press first.
+    const long fewest = std::max(1L, long(before_press) - 2), most = long(until_still) + 2;
+    std::optional<long> steps;
+    for (long off = 0; !steps && (at_press - off >= fewest || at_press + off <= most); ++off)
+      for (long k : {long(at_press) - off, long(at_press) + off}) {
+        if (steps || k < fewest || k > most) continue;
+        const glm::dmat4 turned = glm::rotate(glm::dmat4(1.0), double(k) * last_step, vertical) * dragged;
+        if (same_size_and_close(seen, reference_scene(r.w, r.h, zoom, ball_model::as_floats(turned)),
+                                turned_scene_tolerance))
+          steps = k;
+      }
+    EXPECT_TRUE(steps.has_value()) << "the Windows viewer's scene is not turned by whole steps, one a pass: "
+                                   << before_press << " frames before the press, " << until_still
+                                   << " until it was still";
+    if (!steps) {
+      xharness::save_on_failure(seen, "wine_check-" + step + "-seen");
+      return std::nullopt;
+    }
+    return glm::rotate(glm::dmat4(1.0), double(*steps) * last_step, vertical) * dragged;
+  }
+
+  // Presses `spot` of the Windows viewer's frame and holds the button still
+  // until Windows holds the window in its modal loop and the scene has drawn
+  // 30 frames meanwhile (bounded); then lets go. Returns the frames counted
+  // from the last before the press, those while held among them.
+  int frames_while_held(damage_counter &frames, const frame_spot &spot) {
+    const xharness::rect f = xharness::window_rect(dpy(), wine_window_);
+    // The spot's fraction of the frame's width and of its height, kept
+    // inside the frame's outer edge and below the top of the title bar.
+    const int x = f.x + std::clamp(int(spot.across * f.w), 2, f.w - 2);
+    const int y = f.y + std::clamp(int(spot.down * f.h), 10, f.h - 2);
+    xharness::move_to(dpy(), x, y);
+    int counted = frames.take();
+    int held = 0;
+    {
+      const xharness::held button(dpy(), {}, {1});
+      const bool in_loop = xharness::wait_until([&] { return windows_window({"look"}).moving; }, 20.0, 0.0);
+      EXPECT_TRUE(in_loop) << "Windows did not hold the window in a move or size loop";
+      if (in_loop) {
+        counted += frames.take();
+        const auto start = std::chrono::steady_clock::now();
+        xharness::wait_until([&] { return (held += frames.take()) >= 30; }, 20.0, 0.005);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_TRUE(windows_window({"look"}).moving) << "the modal loop ended while the button was held";
+        EXPECT_GE(held, 30) << "the scene stopped while the window was held";
+        std::printf("wine_check: %s: %d frames while held, %.0f a second\n", spot.name, held, held / seconds);
+      }
+    }
+    return counted + held;
   }
 
   // The process that owns the Windows viewer's window, which Wine's loader
@@ -226,13 +437,16 @@ class WineCheck : public ::testing::Test {
     return pid;
   }
 
-  viewer_window native_side() const { return {dpy(), native_->window()}; }
-  viewer_window wine_side() const { return {dpy(), wine_window_}; }
+  viewer_window native_side() const { return {dpy(), native_->window(), {}}; }
+  viewer_window wine_side() const { return {dpy(), wine_window_, wine_frame_}; }
   Display *dpy() const { return viewer_server().display(); }
 
   std::unique_ptr<viewer_session> native_;
   std::unique_ptr<xharness::child_process> wine_;
   Window wine_window_ = 0;
+  margins wine_frame_;  // the Windows viewer's frame, which Wine draws
+  std::string wine_path_, helper_path_, windows_title_;
+  std::optional<glm::dmat4> wine_rotation_;  // once the check knows it
   xharness::image before_;
 };
 
@@ -241,6 +455,9 @@ TEST_F(WineCheck, SceneFollowsTheSameInputAsTheNativeViewer) {
   ASSERT_FALSE(exe.empty()) << "set WINE_VIEWER_EXE to the cross-built scene-viewer.exe";
   ASSERT_EQ(exe.front(), '/') << "WINE_VIEWER_EXE must be an absolute path";
   const std::string wine = env_or("WINE", "/usr/bin/wine");
+  wine_path_ = wine;
+  helper_path_ = env_or("WINE_WINDOW_EXE", "");
+  ASSERT_FALSE(helper_path_.empty()) << "set WINE_WINDOW_EXE to the cross-built wine_window.exe";
 
   native_ = std::make_unique<viewer_session>();
   XMoveWindow(dpy(), native_->window(), native_left, native_top);
@@ -249,10 +466,16 @@ TEST_F(WineCheck, SceneFollowsTheSameInputAsTheNativeViewer) {
 
   wine_ = std::make_unique<xharness::child_process>(wine, std::vector<std::string>{wine, exe}, viewer_server().name());
   const std::string title = windows_path(exe);
+  windows_title_ = title;
   wine_window_ = xharness::find_window_by_name(dpy(), title, 90.0);
   ASSERT_NE(wine_window_, 0u) << "no window titled " << title << " (the title is the program's path as "
                               << "Windows gives it)\n" << wine_->output();
   EXPECT_EQ(xharness::window_title(dpy(), wine_window_), title);
+  {
+    const windows_look look = windows_window({"look"});
+    ASSERT_TRUE(look.read) << "wine_window.exe did not find the Windows viewer's window: " << look.output;
+    wine_frame_ = look.frame;
+  }
   ASSERT_LE(wine_side().rect().x + wine_side().rect().w, native_left) << "the two windows overlap";
 
   {
@@ -269,6 +492,22 @@ TEST_F(WineCheck, SceneFollowsTheSameInputAsTheNativeViewer) {
       EXPECT_TRUE(same_picture(seen, native, "wine_check-default", 8));
     }
     before_ = native;
+  }
+
+  // The Windows panel's own pixels against the native tests' reference
+  // pictures: at rest (a click on its background leaves no control
+  // active), then each Tab over it making the next control active, round to
+  // none again.
+  {
+    SCOPED_TRACE("panel-looks");
+    wine_side().keys_in_panel(true, {});
+    int tabs = 0;
+    for (const char *reference : {"panel-at-rest", "panel-ball-active", "panel-zoom-active", "panel-at-rest"}) {
+      if (tabs > 0) wine_side().keys_in_panel(false, {{XK_Tab, {}}});
+      expect_windows_panel(xharness::read_png(std::string(REFERENCE_PICTURES) + "/" + reference + ".png"),
+                           "wine_check-" + std::to_string(tabs) + "-tabs-" + reference);
+      ++tabs;
+    }
   }
 
   for (const viewer_window &v : {native_side(), wine_side()}) v.drag_in_panel(zoom_x, zoom_y, 0, -100);
@@ -296,6 +535,55 @@ TEST_F(WineCheck, SceneFollowsTheSameInputAsTheNativeViewer) {
   native_->resize(460, 430);
   EXPECT_TRUE(resize_windows_viewer(460, 430)) << "the Windows viewer did not catch up with the resize";
   expect_same_scene("resize", turned_scene_tolerance);
+
+  // A live drag of the frame's bottom-right corner, larger and then
+  // smaller, the button held: at each step, while Windows holds the window
+  // in its size loop, the panel is docked at the client's bottom, full
+  // width and 80 high, and shows the native panel's picture at that width.
+  {
+    SCOPED_TRACE("live-corner-drag");
+    std::vector<std::pair<int, int>> sizes;
+    int w = wine_side().rect().w, h = wine_side().rect().h;
+    // (The native viewer, to the right, stays on the screen at the widest.)
+    for (int i = 0; i < 11; ++i) {
+      w += i < 5 ? 10 : -15;
+      h += i < 5 ? 8 : -8;
+      sizes.emplace_back(w, h);
+    }
+    std::vector<xharness::image> native_panels;
+    for (const auto &[sw, sh] : sizes) {
+      native_->resize(sw, 430);
+      native_panels.push_back(xharness::crop(native_->picture(), native_->panel_rect()));
+    }
+    const xharness::rect frame = xharness::window_rect(dpy(), wine_window_);
+    const xharness::rect client = wine_side().rect();
+    const int corner_x = frame.x + frame.w - 2, corner_y = frame.y + frame.h - 2;
+    xharness::move_to(dpy(), corner_x, corner_y);
+    const xharness::held button(dpy(), {}, {1});
+    for (size_t i = 0; i < sizes.size(); ++i) {
+      const int sw = sizes[i].first, sh = sizes[i].second;
+      SCOPED_TRACE("step " + std::to_string(i + 1) + ", " + std::to_string(sw) + "x" + std::to_string(sh));
+      xharness::move_to(dpy(), corner_x + sw - client.w, corner_y + sh - client.h);
+      windows_look look;
+      const xharness::rect docked{0, sh - scene_model::panel_height, sw, scene_model::panel_height};
+      const bool ok = xharness::wait_until(
+          [&] {
+            look = windows_window({"look"});
+            return look.read && look.moving && look.client_w == sw && look.client_h == sh &&
+                   std::find(look.children.begin(), look.children.end(), docked) != look.children.end();
+          },
+          20.0, 0.0);
+      EXPECT_TRUE(ok) << "held in the size loop, the panel is not docked at " << xharness::to_string(docked)
+                      << "; Windows says:\n" << look.output;
+      // The steps after a failing one show nothing more.
+      if (!ok || !expect_windows_panel(native_panels[i], "wine_check-live-drag-" + std::to_string(i + 1)))
+        break;
+    }
+  }
+  // Let go, it is sized and drawn as before.
+  native_->resize(450, 425);
+  EXPECT_TRUE(resize_windows_viewer(450, 425)) << "the Windows viewer did not catch up with the resize";
+  expect_same_scene("after-live-drag", turned_scene_tolerance);
 
   // Ball drags ended while each viewer is stopped (SIGSTOP), so that it
   // handles the last motion and the release together, late: held still
@@ -325,40 +613,17 @@ TEST_F(WineCheck, SceneFollowsTheSameInputAsTheNativeViewer) {
     EXPECT_EQ(spin_meter::spin_fault(run, 100), "") << "the native viewer's spin: " << run.summary();
     xharness::click(dpy(), native_side().panel_root_x(ball_x), native_side().panel_root_y(ball_y));
 
-    const xharness::image wine_before = wine_side().scene();
-    const auto frames = scene_frames(wine_side());
-    drag_right(dpy(), wine_pid(), wine_side().panel_root_x(ball_x), wine_side().panel_root_y(ball_y),
-               lead, last, [&] { return !same_size_and_close(wine_side().scene(), wine_before, 50); },
-               {0.0, true});
-    // From the release on.
-    const int before_press = frames->count_until(100, 60.0);
-    EXPECT_GE(before_press, 100) << "the Windows viewer stopped drawing";
-    xharness::click(dpy(), wine_side().panel_root_x(ball_x), wine_side().panel_root_y(ball_y));
-    const int at_press = before_press + frames->take();
-    EXPECT_TRUE(xharness::wait_until([&] { return holds_still(wine_side()); }, 10.0))
-        << "a press should stop the spin";
-    const int until_still = at_press + frames->take();
-    const xharness::image seen = wine_side().scene();
-    const xharness::rect r = wine_side().rect();
-    // One step a pass: at least a step for each frame drawn before the
-    // press was sent, and no more than one for each drawn until the ball
-    // was seen still, give or take the passes at either end
-    // (spin_meter::one_step_a_pass). The whole steps it may have turned are
-    // tried nearest the frames drawn at the press first.
-    const long fewest = std::max(1L, long(before_press) - 2), most = long(until_still) + 2;
-    std::optional<long> steps;
-    for (long off = 0; !steps && (at_press - off >= fewest || at_press + off <= most); ++off)
-      for (long k : {long(at_press) - off, long(at_press) + off}) {
-        if (steps || k < fewest || k > most) continue;
-        const glm::dmat4 turned = glm::rotate(glm::dmat4(1.0), double(k) * last_step, vertical) * dragged;
-        if (same_size_and_close(seen, reference_scene(r.w, r.h, zoom, ball_model::as_floats(turned)),
-                                turned_scene_tolerance))
-          steps = k;
-      }
-    EXPECT_TRUE(steps.has_value()) << "the Windows viewer's scene is not turned by whole steps, one a pass: "
-                                   << before_press << " frames before the press, " << until_still
-                                   << " until it was still";
-    if (!steps) xharness::save_on_failure(seen, "wine_check-flick-while-stopped-seen");
+    wine_rotation_ = flick_windows_ball("flick-while-stopped", dragged, zoom, true, nullptr);
+  }
+
+  // Held in Windows' modal loops, the scene keeps turning, one step a pass:
+  // the ball flicked, then the title bar, or the right border, pressed and
+  // held still.
+  for (const frame_spot &spot : {frame_spot{"title-bar-held", 0.5, 0.0}, frame_spot{"border-held", 1.0, 0.5}}) {
+    if (!wine_rotation_) break;
+    const glm::dmat4 dragged = ball_model::turn_for_drag(lead + last, 0) * *wine_rotation_;
+    const float zoom = zoom_of(*native_);
+    wine_rotation_ = flick_windows_ball(spot.name, dragged, zoom, false, &spot);
   }
 
   for (const viewer_window &v : {native_side(), wine_side()}) {

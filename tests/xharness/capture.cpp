@@ -40,6 +40,37 @@ struct channel {
     }
 };
 
+// Reads `area` of `drawable` into an image, in the pixel format of
+// `visual`.
+image read_pixels(Display *dpy, Drawable drawable, Visual *visual, const rect &area)
+{
+    error_trap trap(dpy);
+    XImage *xi = XGetImage(dpy, drawable, area.x, area.y, unsigned(area.w), unsigned(area.h),
+                           AllPlanes, ZPixmap);
+    if (!xi || trap.failed()) {
+        if (xi)
+            XDestroyImage(xi);
+        throw std::runtime_error("capture: XGetImage failed for " + to_string(area));
+    }
+    unsigned long rm = xi->red_mask ? xi->red_mask : visual->red_mask;
+    unsigned long gm = xi->green_mask ? xi->green_mask : visual->green_mask;
+    unsigned long bm = xi->blue_mask ? xi->blue_mask : visual->blue_mask;
+    if (!rm || !gm || !bm) {
+        XDestroyImage(xi);
+        throw std::runtime_error("capture: the screen is not TrueColor");
+    }
+    channel red(rm), green(gm), blue(bm);
+
+    image img(area.w, area.h);
+    for (int y = 0; y < area.h; ++y)
+        for (int x = 0; x < area.w; ++x) {
+            unsigned long p = XGetPixel(xi, x, y);
+            img.set(x, y, {red(p), green(p), blue(p)});
+        }
+    XDestroyImage(xi);
+    return img;
+}
+
 }  // namespace
 
 image capture(Display *dpy, Window w, std::optional<rect> sub)
@@ -55,31 +86,16 @@ image capture(Display *dpy, Window w, std::optional<rect> sub)
         throw std::runtime_error("capture: nothing of window " + std::to_string(w) + " is on screen");
 
     // The root window holds the composed screen, children and all.
-    error_trap trap(dpy);
-    XImage *xi = XGetImage(dpy, root, area.x, area.y, unsigned(area.w), unsigned(area.h), AllPlanes,
-                           ZPixmap);
-    if (!xi || trap.failed()) {
-        if (xi)
-            XDestroyImage(xi);
-        throw std::runtime_error("capture: XGetImage failed for " + to_string(area));
-    }
-    unsigned long rm = xi->red_mask ? xi->red_mask : ra.visual->red_mask;
-    unsigned long gm = xi->green_mask ? xi->green_mask : ra.visual->green_mask;
-    unsigned long bm = xi->blue_mask ? xi->blue_mask : ra.visual->blue_mask;
-    if (!rm || !gm || !bm) {
-        XDestroyImage(xi);
-        throw std::runtime_error("capture: the screen is not TrueColor");
-    }
-    channel red(rm), green(gm), blue(bm);
+    return read_pixels(dpy, root, ra.visual, area);
+}
 
-    image img(area.w, area.h);
-    for (int y = 0; y < area.h; ++y)
-        for (int x = 0; x < area.w; ++x) {
-            unsigned long p = XGetPixel(xi, x, y);
-            img.set(x, y, {red(p), green(p), blue(p)});
-        }
-    XDestroyImage(xi);
-    return img;
+image capture_contents(Display *dpy, Window w)
+{
+    error_trap trap(dpy);
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(dpy, w, &a) || trap.failed())
+        throw std::runtime_error("capture_contents: window " + std::to_string(w) + " does not exist");
+    return read_pixels(dpy, w, a.visual, {0, 0, a.width, a.height});
 }
 
 image capture_stable(Display *dpy, Window w, std::optional<rect> sub, double timeout_s, int max_pixels)

@@ -195,6 +195,10 @@ struct image {
 // relative to w. Read from the root window, so anything overlapping w shows
 // too; the area is clipped to the screen.
 image capture(Display *dpy, Window w, std::optional<rect> sub = {});
+// The pixels of `w` itself, read from the window rather than the screen:
+// what a window kept off the screen holds (one composite-redirected, as
+// Wine keeps the OpenGL of a child window), without its subwindows.
+image capture_contents(Display *dpy, Window w);
 // Captures every ~80 ms until two consecutive pictures differ in at most
 // `max_pixels` pixels (channel tolerance 2), and returns the last one.
 // Throws if the picture does not settle within timeout_s. It cannot tell a
