@@ -218,18 +218,29 @@ bool colour_follows_a_spin(Display *dpy, Window w) {
       10.0);
 }
 
+// The toolkit's program handing it a null idle function, its panel seen
+// working, and where its ball is on the screen.
+class NullIdleFunction : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(expect_a_working_panel(server, app, "null", &w));
+    at = xharness::window_rect(dpy, w);
+    x = at.x + panel_geometry::ball_x;
+    y = at.y + 120 + panel_geometry::ball_y;
+  }
+  xharness::xvfb server;
+  xharness::child_process app{panel_program(), {panel_program(), "null"}, server.name()};
+  Display *dpy = server.display();
+  Window w = 0;
+  xharness::rect at;
+  int x = 0, y = 0;
+};
+
 // A program that hands the toolkit a null idle function still gets a
 // flicked ball's spin: the toolkit takes GLUT's idle callback for as long as
 // the ball spins, and each step redraws the program, whose green follows
 // the turn. Without the spin, its colour would hold still after the drag.
-TEST(NullIdleFunction, AFlickedBallStillSpinsAndRedrawsTheProgram) {
-  xharness::xvfb server;
-  xharness::child_process app(panel_program(), {panel_program(), "null"}, server.name());
-  Window w = 0;
-  ASSERT_NO_FATAL_FAILURE(expect_a_working_panel(server, app, "null", &w));
-  Display *dpy = server.display();
-  const xharness::rect at = xharness::window_rect(dpy, w);
-  const int x = at.x + panel_geometry::ball_x, y = at.y + 120 + panel_geometry::ball_y;
+TEST_F(NullIdleFunction, AFlickedBallStillSpinsAndRedrawsTheProgram) {
   xharness::drag(dpy, x - 15, y, x + 15, y, 6);  // let go while moving
   EXPECT_TRUE(colour_follows_a_spin(dpy, w)) << "the program's colour held still after the flick: the ball did not spin";
 }
@@ -239,14 +250,7 @@ TEST(NullIdleFunction, AFlickedBallStillSpinsAndRedrawsTheProgram) {
 // (with an idle callback GLUT never waits, and the process is always
 // running or ready to). A zoom drag after the press that stops the ball
 // shows once both are handled; a flick after that spins again.
-TEST(NullIdleFunction, OnceNothingSpinsTheProgramSleepsUntilAFlick) {
-  xharness::xvfb server;
-  xharness::child_process app(panel_program(), {panel_program(), "null"}, server.name());
-  Window w = 0;
-  ASSERT_NO_FATAL_FAILURE(expect_a_working_panel(server, app, "null", &w));
-  Display *dpy = server.display();
-  const xharness::rect at = xharness::window_rect(dpy, w);
-  const int x = at.x + panel_geometry::ball_x, y = at.y + 120 + panel_geometry::ball_y;
+TEST_F(NullIdleFunction, OnceNothingSpinsTheProgramSleepsUntilAFlick) {
   const auto sleeps = [&] {
     return xharness::wait_until([&] { return xharness::process_state(app.pid()) == 'S'; }, 10.0, 0.001);
   };
