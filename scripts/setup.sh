@@ -39,11 +39,25 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
+# apt's own lines, cut down to a line of progress for every tenth of the
+# packages fetched and set up, and any warning or error whole.
+apt_progress() {
+  awk '
+    / newly installed/ { total = $3; print "setup: " $0; fflush(); next }
+    /^(Need to get|After this operation)/ { print "setup: " $0; fflush(); next }
+    /^Get:/ { got++; if (total && (got % step(total) == 0 || got == total)) { printf "setup: fetched %d of %d\n", got, total; fflush() } next }
+    /^Setting up / { set++; if (total && (set % step(total) == 0 || set == total)) { printf "setup: set up %d of %d (%s)\n", set, total, $3; fflush() } next }
+    /^(E|W|Err):/ || /^dpkg: / { print; fflush() }
+    function step(n) { return n < 10 ? 1 : int(n / 10) }'
+}
+
 if ((${#missing[@]})); then
-  echo "setup: installing ${missing[*]}"
+  echo "setup: installing ${missing[*]}, with what they need (apt-get; the first time on a fresh machine this takes some minutes)"
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -qq
-  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  echo "setup: apt-get update"
+  $sudo apt-get update -q 2>&1 | apt_progress
+  $sudo apt-get install -y -q --no-install-recommends "${missing[@]}" 2>&1 | apt_progress
+  echo "setup: installed"
 fi
