@@ -29,9 +29,10 @@
 //    noted for its button and pixel, and those noted before it, which
 //    reached no callback, go with it.
 //  - Windows has an event's time only while GLUT's callback for it runs
-//    (the message's time): the panel's motion callback notes its motion,
-//    and its release callback notes the release and takes it at once, in
-//    the same call.
+//    (the message's time): the panel's motion callback, which freeglut calls
+//    only with a button held, notes its motion, and its release callback
+//    notes the release and takes it at once, in the same call
+//    (platform_recent_motions), so no release waits.
 #ifndef GLUI_CORE_POINTER_CLOCK_H
 #define GLUI_CORE_POINTER_CLOCK_H
 
