@@ -269,6 +269,80 @@ TEST_F(NullIdleFunction, OnceNothingSpinsTheProgramSleepsUntilAFlick) {
   }
 }
 
+// A main gfx window other than the panel's parent (the program's own
+// subwindow, 60x40 at 20,20, with no idle function to redraw it) is what a
+// control's change redraws: a 20 px zoom drag up (0.1 a pixel) takes the
+// zoom from 0 to 2, and the subwindow, drawn green with a quarter of the
+// zoom as red, shows it.
+TEST(MainGfxWindow, AControlsChangeRedrawsTheWindowTheProgramNamed) {
+  xharness::xvfb server;
+  xharness::child_process app(panel_program(), {panel_program(), "gfx"}, server.name());
+  Display *dpy = server.display();
+  const Window w = xharness::find_window_by_pid(dpy, app.pid(), 20.0);
+  ASSERT_NE(w, 0u) << app.output();
+  const xharness::rect panel_area{0, 120, 300, 80};
+  const auto panel_open = [&] {
+    for (const xharness::child_window &c : xharness::child_windows(dpy, w))
+      if (c.viewable && c.area == panel_area) return true;
+    return false;
+  };
+  ASSERT_TRUE(xharness::wait_until(panel_open, 10.0)) << "no panel window opened:\n" << app.output();
+
+  const auto shows = [&](const xharness::rgb &colour, const std::string &name) {
+    const xharness::pixel_test near = xharness::near_colour(colour, 2);
+    const bool shown = xharness::wait_until(
+        [&] {
+          const xharness::image img = xharness::capture(dpy, w);
+          return near(img.at(50, 40)) && xharness::near_colour({204, 204, 204}, 2)(img.at(250, 160));
+        },
+        10.0);
+    if (!shown) xharness::save_on_failure(xharness::capture(dpy, w), "main-gfx-" + name);
+    return shown;
+  };
+  ASSERT_TRUE(shows({0, 255, 0}, "opened")) << "the subwindow and the panel were not drawn";
+
+  const xharness::rect at = xharness::window_rect(dpy, w);
+  const int x = at.x + panel_area.x + panel_geometry::zoom_x;
+  const int y = at.y + panel_area.y + panel_geometry::zoom_y;
+  xharness::drag(dpy, x, y, x, y - 20);
+  EXPECT_TRUE(shows({128, 255, 0}, "zoomed")) << "the program's subwindow did not show the zoom at 2";
+}
+
+// A panel along any side but the bottom, or along none or two, is refused:
+// the call returns null and says why; the bottom works as ever.
+TEST(CreateGluiSubwindow, RefusesEverySideButTheBottomAndSaysWhy) {
+  // GLUI's values of its sides.
+  constexpr long GLUI_SUBWINDOW_TOP = 4, GLUI_SUBWINDOW_BOTTOM = 8, GLUI_SUBWINDOW_LEFT = 16,
+                 GLUI_SUBWINDOW_RIGHT = 32;
+  const struct {
+    long flags;
+    bool made;
+  } cases[] = {{GLUI_SUBWINDOW_TOP, false},    {GLUI_SUBWINDOW_LEFT, false},
+               {GLUI_SUBWINDOW_RIGHT, false},  {0, false},
+               {GLUI_SUBWINDOW_TOP | GLUI_SUBWINDOW_BOTTOM, false},
+               {GLUI_SUBWINDOW_BOTTOM | GLUI_SUBWINDOW_RIGHT, false},
+               {GLUI_SUBWINDOW_BOTTOM, true}};
+  std::vector<std::string> argv{panel_program(), "sides"};
+  for (const auto &c : cases) argv.push_back(std::to_string(c.flags));
+  xharness::xvfb server;
+  xharness::child_process app(panel_program(), argv, server.name());
+  ASSERT_EQ(app.wait_exit(20.0), 0) << app.describe();
+  const std::string out = app.output();
+  const std::string why = "glui: create_glui_subwindow: only GLUI_SUBWINDOW_BOTTOM is supported\n";
+  size_t from = 0;
+  for (const auto &c : cases) {
+    const std::string said = "side " + std::to_string(c.flags) + ": " + (c.made ? "a panel" : "no panel") + "\n";
+    const size_t at = out.find(said, from);
+    ASSERT_NE(at, std::string::npos) << "no \"" << said << "\" after what came before it in:\n" << out;
+    const std::string before = out.substr(from, at - from);
+    if (c.made)
+      EXPECT_EQ(before.find("glui:"), std::string::npos) << "side " << c.flags << ":\n" << before;
+    else
+      EXPECT_NE(before.find(why), std::string::npos) << "side " << c.flags << " said not why:\n" << before;
+    from = at + said.size();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Idle, PanelOpens, testing::Values("toolkit", "glut", "none", "null"),
                          [](const testing::TestParamInfo<const char *> &i) { return std::string(i.param); });
 

@@ -12,6 +12,12 @@
 //             call: "reshaped 400x300, panel at 0,220"
 //   bar       as toolkit, with a separator bar between the two columns
 //             (add_column(1))
+//   gfx       as none, with a subwindow of its own (60x40 at 20,20) as the
+//             panel's main gfx window, which clears to green with as much
+//             red as a quarter of the zoom value
+//   sides F.. asks for a panel with each of the flags F (numbers) in turn,
+//             saying "side F: a panel" or "side F: no panel" after each
+//             call, and ends
 // Except with `reshape`, its reshape callback goes straight to GLUT and never
 // calls GLUI_Master.reshape(). It clears to blue, with as much red as the
 // zoom value (0 to 1) and as much green as the ball has turned the z axis
@@ -38,6 +44,12 @@ void on_display() {
 }
 
 void on_reshape(int w, int h) { glViewport(0, 0, w, h); }
+
+void on_gfx_display() {
+  glClearColor(std::clamp(zoom / 4, 0.0f, 1.0f), 1, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glutSwapBuffers();
+}
 
 // The panel's window is the second GLUT window of the program, the first
 // subwindow of its own; GLUT reads a subwindow's place from the X server,
@@ -70,8 +82,8 @@ int main(int argc, char **argv) {
   glutInit(&argc, argv);
   const std::string mode = argc > 1 ? argv[1] : "toolkit";
   if (mode != "toolkit" && mode != "glut" && mode != "none" && mode != "null" &&
-      mode != "reshape" && mode != "bar") {
-    std::fprintf(stderr, "usage: %s [toolkit|glut|none|null|reshape|bar]\n", argv[0]);
+      mode != "reshape" && mode != "bar" && mode != "gfx" && mode != "sides") {
+    std::fprintf(stderr, "usage: %s [toolkit|glut|none|null|reshape|bar|gfx|sides F...]\n", argv[0]);
     return 2;
   }
   glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
@@ -81,8 +93,22 @@ int main(int argc, char **argv) {
   glutDisplayFunc(on_display);
   glutReshapeFunc(on_reshape);
   glutKeyboardFunc(on_key);
+  if (mode == "sides") {
+    for (int i = 2; i < argc; ++i) {
+      const long flags = std::strtol(argv[i], nullptr, 10);
+      const bool made = GLUI_Master.create_glui_subwindow(window, flags) != nullptr;
+      std::printf("side %ld: %s\n", flags, made ? "a panel" : "no panel");
+      std::fflush(stdout);
+    }
+    return 0;
+  }
   GLUI *panel = GLUI_Master.create_glui_subwindow(window, GLUI_SUBWINDOW_BOTTOM);
   panel->set_main_gfx_window(window);
+  if (mode == "gfx") {
+    panel->set_main_gfx_window(glutCreateSubWindow(window, 20, 20, 60, 40));
+    glutDisplayFunc(on_gfx_display);
+    glutSetWindow(window);
+  }
   panel->add_rotation("Rotacao", rotation)->set_spin(1.0f);
   panel->add_column(mode == "bar");
   panel->add_translation("Zoom", GLUI_TRANSLATION_Z, &zoom)->set_speed(0.1f);

@@ -1,12 +1,17 @@
 // The pointer clock: what each release's callback takes, for pointer events
 // seen in the window system's order, however many wait before the program
-// handles them. Each case is a script of events and takes; a take says the
-// count of recent motions it must get (or none).
+// handles them and however long the gaps between them. Each case is a script
+// of events and takes; a take says the count of recent motions it must get
+// (or none), and what the clock keeps stays within the case's bound
+// throughout.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/pointer_clock.h"
@@ -39,9 +44,24 @@ step take(int w, unsigned button, int x, int y, std::optional<int> taken) {
   return {step::take, w, button, x, y, 0, taken};
 }
 
+// What a clock may keep for one panel's drag with its release waiting: a
+// moment for each millisecond of the last rest_after_ms, both ends counted,
+// and the release.
+constexpr std::size_t one_drag = rest_after_ms + 1 + 1;
+
 struct clock_case {
+  // Where no bound is given: a moment for each millisecond of the rest time
+  // in each of the two panels, and every release of the script waiting.
+  clock_case(std::string n, std::vector<step> s, std::optional<std::size_t> bound = std::nullopt)
+      : name(std::move(n)), steps(std::move(s)), kept_at_most(bound) {
+    if (kept_at_most) return;
+    std::size_t releases = 0;
+    for (const step &e : steps) releases += e.kind == step::release;
+    kept_at_most = 2 * (rest_after_ms + 1) + releases;
+  }
   std::string name;
   std::vector<step> steps;
+  std::optional<std::size_t> kept_at_most;
 };
 
 void PrintTo(const clock_case &c, std::ostream *os) { *os << c.name; }
@@ -122,7 +142,90 @@ std::vector<clock_case> cases() {
     add_motions(s, a, button1, 300, top - 149, 1);
     s.push_back(release(a, 1, 5, 5, 150));
     s.push_back(take(a, 1, 5, 5, 100));
-    out.push_back({"several_hundred_motions_across_the_wrap", s});
+    out.push_back({"several_hundred_motions_across_the_wrap", s, one_drag});
+  }
+  // Two drags a long gap apart (the viewer left open for weeks, or the
+  // clock wrapping between them): a drag, then a click with no motion, a
+  // drag held still 400 ms before its release and one let go while moving.
+  // A gap of 2^31 ms or more, taken the other way round the clock, would be
+  // a step back. Only gaps near a whole number of wraps (2^32 ms, 49.7 days)
+  // cannot be told from short ones; the last gap told apart is 201 ms short
+  // of one.
+  constexpr std::uint64_t day = 24ull * 60 * 60 * 1000, wrap = 1ull << 32;
+  const struct {
+    const char *name;
+    std::uint64_t ms;
+  } gaps[] = {{"1_minute", 60 * 1000},      {"10_days", 10 * day},
+              {"2p31_less_1ms", (1ull << 31) - 1}, {"2p31ms", 1ull << 31},
+              {"2p31_and_1ms", (1ull << 31) + 1},  {"30_days", 30 * day},
+              {"40_days", 40 * day},        {"2p32_less_201ms", wrap - 201},
+              {"60_days", 60 * day},        {"100_days", 100 * day}};
+  const struct {
+    const char *name;
+    window_ms t;
+  } starts[] = {{"from_1s", 1000}, {"from_1s_before_the_wrap", top - 999}};
+  for (const auto &gap : gaps) {
+    for (const auto &start : starts) {
+      std::vector<step> s;
+      add_motions(s, a, button1, 300, start.t, 1);
+      s.push_back(release(a, 1, 5, 5, start.t + 300));
+      s.push_back(take(a, 1, 5, 5, 100));
+      // The clock's own wrapping does the rest of the arithmetic.
+      const window_ms after = start.t + 299 + window_ms(gap.ms % wrap);
+      s.push_back(release(a, 1, 6, 6, after));
+      s.push_back(take(a, 1, 6, 6, 0));
+      add_motions(s, a, button1, 300, after + 1, 1);
+      s.push_back(release(a, 1, 7, 7, after + 700));
+      s.push_back(take(a, 1, 7, 7, 0));
+      add_motions(s, a, button1, 300, after + 1000, 1);
+      s.push_back(release(a, 1, 8, 8, after + 1300));
+      s.push_back(take(a, 1, 8, 8, 100));
+      out.push_back({std::string("a_gap_of_") + gap.name + "_" + start.name, s, one_drag});
+    }
+  }
+  // 200 s of dragging, a motion a millisecond, 30 days after a drag.
+  {
+    std::vector<step> s;
+    add_motions(s, a, button1, 300, 1000, 1);
+    s.push_back(release(a, 1, 5, 5, 1300));
+    s.push_back(take(a, 1, 5, 5, 100));
+    const window_ms after = 1299 + window_ms(30 * day % wrap);
+    add_motions(s, a, button1, 200 * 1000, after, 1);
+    s.push_back(release(a, 1, 6, 6, after + 200 * 1000));
+    s.push_back(take(a, 1, 6, 6, 100));
+    out.push_back({"a_200s_drag_30_days_after_another", s, one_drag});
+  }
+  // Times a little out of order count as the order of their stamps says;
+  // a step back of more than the rest time is a gap of weeks.
+  out.push_back({"a_motion_stamped_a_little_early",
+                 {motion(a, button1, 1000), motion(a, button1, 1050), motion(a, button1, 1020),
+                  motion(a, button1, 1020), motion(a, button1, 1120), release(a, 1, 5, 5, 1119),
+                  release(a, 1, 6, 6, 1121), take(a, 1, 5, 5, 4), take(a, 1, 6, 6, 2)},
+                 one_drag + 1});
+  {
+    std::vector<step> s;
+    add_motions(s, a, button1, 10, 1000, 1);
+    s.push_back(release(a, 1, 5, 5, 1005));
+    s.push_back(take(a, 1, 5, 5, 10));
+    out.push_back({"motions_stamped_a_little_after_the_release", s, one_drag});
+  }
+  {
+    std::vector<step> s;
+    for (int i = 0; i < 300; ++i) s.push_back(motion(a, button1, i % 2 ? 1999 : 2000));
+    s.push_back(release(a, 1, 5, 5, 2000));
+    s.push_back(take(a, 1, 5, 5, 300));
+    s.push_back(motion(a, button1, 2101));
+    s.push_back(release(a, 1, 5, 5, 2101));
+    s.push_back(take(a, 1, 5, 5, 1));
+    out.push_back({"several_hundred_motions_a_little_out_of_order", s, one_drag});
+  }
+  {
+    std::vector<step> s;
+    add_motions(s, a, button1, 10, 10000, 1);
+    s.push_back(motion(a, button1, 9000));
+    s.push_back(release(a, 1, 5, 5, 9001));
+    s.push_back(take(a, 1, 5, 5, 1));
+    out.push_back({"a_step_back_of_a_second", s, one_drag});
   }
   return out;
 }
@@ -131,6 +234,7 @@ class PointerClock : public ::testing::TestWithParam<clock_case> {};
 
 TEST_P(PointerClock, EachReleaseCallbackTakesItsOwnCountOfRecentMotions) {
   pointer_clock clock;
+  std::size_t most = 0;
   int i = 0;
   for (const step &s : GetParam().steps) {
     switch (s.kind) {
@@ -140,8 +244,10 @@ TEST_P(PointerClock, EachReleaseCallbackTakesItsOwnCountOfRecentMotions) {
         EXPECT_EQ(clock.take_release(s.window, s.held_or_button, s.x, s.y), s.taken) << "step " << i;
         break;
     }
+    if (clock.kept() > most) most = clock.kept();
     ++i;
   }
+  EXPECT_LE(most, GetParam().kept_at_most.value()) << "the most the clock kept, over " << i << " steps";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PointerClock, ::testing::ValuesIn(cases()),
