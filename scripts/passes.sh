@@ -14,6 +14,12 @@
 #   passes_init LOG-FOLDER
 #   pass NAME KIND "NEEDS..." COMMAND [ARG...]
 #   run_passes      runs them all; fails if any failed
+# Call run_passes plainly, never as a condition (`run_passes || ...`, `if
+# run_passes`): bash ignores set -e in everything a condition runs, the
+# passes too, and a pass of several steps would then go on past a failed
+# one and end with the status of its last. To go on after a failure, turn
+# set -e off around the call instead (`set +e; run_passes; status=$?; set
+# -e`): each pass turns it on again for itself.
 # run_passes says as each pass starts and ends; at the end it prints the
 # seconds of each, and the end of the log of each that failed. A pass whose
 # needs failed is not run, and says so.
@@ -72,6 +78,7 @@ run_passes() {
             ((running[$kind] < pass_slots[$kind])) || continue
             pass_started[$name]=$SECONDS
             (
+              set -e
               [ "$kind" != build ] || renice -n 10 -p $BASHPID >/dev/null
               trap "times >$(printf %q "$pass_logs/$name.times")" EXIT
               eval "${pass_command[$name]}"

@@ -66,8 +66,11 @@ main() {
     done
   fi
   pass clang build "" clang_pass
-  local status=0
-  run_passes || status=$?
+  local status
+  set +e
+  run_passes
+  status=$?
+  set -e
   if [ $archives -ne 0 ]; then
     printf '%s\n' "$missing"
     echo "test: SKIPPED: the freeglut matrix (scripts/test-freeglut.sh), for want of the archives named above"
