@@ -67,7 +67,15 @@ main() {
   pass native build "" native_programs
   pass core-tests build "googletest wine-prefix" core_tests
   pass wine-check light "exe helper native core-tests" wine_check
+  set +e
   run_passes
+  status=$?
+  set -e
+  if [ $status -ne 0 ]; then
+    echo "test-windows: FAILED: the steps named above" >&2
+    exit 1
+  fi
+  echo "test-windows: passed"
 }
 
 # The viewer, the ordinary MinGW way, in a folder whose name holds a space:
