@@ -126,17 +126,30 @@ leftovers() {
   done
 }
 
-# After an interruption: the script ended (with STATUS, if given),
-# nothing mounted under the work folder, no process of it left.
-after() {
-  local expected=$1 status=0 n=0
-  # A hang guard only: every stand-in hangs for 600 s.
+# Waits for the run $pid to end, and sets $status to its status. A hang
+# guard only (every stand-in hangs for 600 s): past 60 s the run is killed
+# and counted as failing, WHEN.
+finish() {
+  local when=$1 n=0
+  status=0
   while kill -0 "$pid" 2>/dev/null; do
-    [ $n -lt 600 ] || { fail "still running 60 s after the signal"; kill -KILL -- "-$pid"; break; }
+    if [ $n -ge 600 ]; then
+      fail "$when: still running after 60 s"
+      sed 's/^/  | /' "$work/out"
+      kill -KILL -- "-$pid"
+      break
+    fi
     sleep 0.1
     n=$((n + 1))
   done
   { wait "$pid"; } 2>/dev/null || status=$?
+}
+
+# After an interruption: the script ended (with STATUS, if given),
+# nothing mounted under the work folder, no process of it left.
+after() {
+  local expected=$1 n=0
+  finish "after the signal"
   [ -z "$expected" ] || [ "$status" = "$expected" ] || fail "ended with $status, not $expected"
   # The kernel ends a namespace's processes once its first one dies:
   # at once, but not within the waitpid above.
@@ -148,10 +161,9 @@ after() {
 
 # A run that must pass: SCRIPT-ARGS...; then no run folder, no .new.
 passes() {
-  local status=0
   : >"$work/calls"
   start bash scripts/test-on-debian.sh "$@"
-  wait "$pid" || status=$?
+  finish "a run that must pass"
   if [ $status -ne 0 ]; then
     fail "the run after it failed ($status):"
     sed 's/^/  | /' "$work/out"
@@ -182,7 +194,7 @@ interruptions=(
 )
 env=()
 for row in "${interruptions[@]}"; do
-  read -r case command hang signal whom status next <<<"$row"
+  read -r case command hang signal whom expect next <<<"$row"
   before=$failures
   # Where the root's making hangs, there is no root yet; else there is one.
   if [[ $hang == *debootstrap* ]]; then rm -rf --one-file-system "$cache"; else passes trixie run.sh; fi
@@ -192,15 +204,16 @@ for row in "${interruptions[@]}"; do
   for mark in ${hang//,/ }; do await "$mark" || break; done
   if [ $failures -ne $before ]; then kill -KILL -- "-$pid" 2>/dev/null; wait "$pid" || true; continue; fi
   if [ "$whom" = group ]; then kill -"$signal" -- "-$pid"; else kill -"$signal" "$pid"; fi
-  after "$status"
+  after "$expect"
   if [ "$next" != - ] && grep -qx "${next/:/ }" "$work/calls"; then fail "went on to ${next#*:} after the signal"; fi
   env=()
   if [ "$command" = ci-run ]; then
     : >"$work/calls"
     start bash .ci/run
-    wait "$pid" || fail "the .ci/run after it failed: $(tail -n 5 "$work/out")"
+    finish "the .ci/run after it"
+    [ $status -eq 0 ] || fail "the .ci/run after it failed: $(tail -n 5 "$work/out")"
     grep -q "^ci: passed" "$work/out" || fail "the .ci/run after it said no 'ci: passed'"
-    after 0
+    after ""
   else
     [ "$signal" != KILL ] || ! compgen -G "$cache/run-*" >/dev/null || killed_run=yes
     passes trixie
