@@ -373,23 +373,27 @@ make_inside() {
   printf '#!/bin/sh\nexit 101\n' >"$new/usr/sbin/policy-rc.d"  # start no services
   chmod +x "$new/usr/sbin/policy-rc.d"
   echo "test-on-debian: installing $# packages in the root and bringing it up to date (about 2 minutes)" >&3
+  mount_in "$new"
   install_in "$new" "$@"
   in_root "$new" apt-get -y upgrade
   clean_in "$new"
 }
 
-# In the namespaces: packages installed into the root DIR.
+# In the namespaces: packages installed into the root DIR (dpkg first
+# finishing whatever an interrupted install or refresh left half done).
 grow_inside() {
   local dir=$1
   shift
+  mount_in "$dir"
+  in_root "$dir" dpkg --configure -a
   install_in "$dir" "$@"
   clean_in "$dir"
 }
 
+# DIR's mounts made already.
 install_in() {
   local dir=$1
   shift
-  mount_in "$dir"
   cp scripts/setup.sh "$dir/var/tmp/setup.sh"
   in_root "$dir" bash /var/tmp/setup.sh none "$@"
   rm -f "$dir/var/tmp/setup.sh"
