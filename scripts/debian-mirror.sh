@@ -1,6 +1,7 @@
+# shellcheck shell=bash
 # Sourced, not run: finds Debian's own archive in this machine's apt
 # sources, for scripts/test-on-debian.sh.
-#   debian_source ETC LISTS CODENAME SUITE...
+#   debian_source ETC LISTS SUITE...
 # prints "URI<tab>FILE" of the first entry, in the order apt reads them
 # (ETC/sources.list, then ETC/sources.list.d/*.list and *.sources by name),
 # that is enabled, of type deb (not only deb-src), names one of the SUITEs
@@ -101,8 +102,8 @@ debian_release_file() {
 }
 
 debian_source() {
-  local etc=$1 lists=$2 codename=$3
-  shift 3
+  local etc=$1 lists=$2
+  shift 2
   local file type uri suite comps signed want
   while IFS=$'\t' read -r file type uri suite comps signed; do
     [ "$type" = deb ] || continue

@@ -117,7 +117,7 @@ mirrors() {
   local host found suffix
   host=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
   [ -n "$host" ] || fail "this machine's /etc/os-release names no release (VERSION_CODENAME)"
-  found=$(debian_source /etc/apt /var/lib/apt/lists "$host" "$host") ||
+  found=$(debian_source /etc/apt /var/lib/apt/lists "$host") ||
     fail "no enabled Debian entry (type deb, suite $host, component main, signed by Debian's keyring or known to apt as Debian's) in this machine's apt sources (/etc/apt/sources.list, /etc/apt/sources.list.d/): the root needs Debian's own archive"
   mirror=${found%%$'\t'*}
   say "Debian's archive, from ${found#*$'\t'}: $mirror"
@@ -126,7 +126,7 @@ mirrors() {
     local suites=("$host-$suffix") target=$release-$suffix
     [ $suffix = updates ] || suites+=("$host/updates")
     case $release in jessie | stretch | buster) [ $suffix = updates ] || target=$release/updates ;; esac
-    if found=$(debian_source /etc/apt /var/lib/apt/lists "$host" "${suites[@]}"); then
+    if found=$(debian_source /etc/apt /var/lib/apt/lists "${suites[@]}"); then
       say "Debian's $suffix, from ${found#*$'\t'}: ${found%%$'\t'*}"
       sources+="deb ${found%%$'\t'*} $target main"$'\n'
     else

@@ -26,7 +26,7 @@ command -v setpriv >/dev/null || skip "needs setpriv (util-linux)"
 # shellcheck source=scripts/debian-mirror.sh
 source "$src/scripts/debian-mirror.sh"
 host=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
-debian_source /etc/apt /var/lib/apt/lists "$host" "$host" >/dev/null ||
+debian_source /etc/apt /var/lib/apt/lists "$host" >/dev/null ||
   skip "this machine's apt sources list no Debian archive for '$host'"
 
 if [ -d "$work" ]; then
@@ -206,6 +206,11 @@ for row in "${interruptions[@]}"; do
   if [ "$whom" = group ]; then kill -"$signal" -- "-$pid"; else kill -"$signal" "$pid"; fi
   after "$expect"
   if [ "$next" != - ] && grep -qx "${next/:/ }" "$work/calls"; then fail "went on to ${next#*:} after the signal"; fi
+  # .ci/run ends its parts itself, and says so, rather than leave them to
+  # their parent-death signal.
+  if [ "$command" = ci-run ] && ! grep -q "^ci: .* interrupted: ending what it started" "$work/out"; then
+    fail ".ci/run did not end its parts itself: $(tail -n 2 "$work/out")"
+  fi
   env=()
   if [ "$command" = ci-run ]; then
     : >"$work/calls"

@@ -35,7 +35,7 @@ check() {
   local name=$1 suite=$2 expected=$3 got status=0
   shift 3
   machine "$work/$name" "$@"
-  got=$(debian_source "$work/$name/etc" "$work/$name/lists" bookworm "$suite") || status=$?
+  got=$(debian_source "$work/$name/etc" "$work/$name/lists" "$suite") || status=$?
   got=${got%%$'\t'*}
   [ $status -eq 0 ] || got=none
   if [ "$got" = "$expected" ]; then
