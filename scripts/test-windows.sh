@@ -52,7 +52,7 @@ main() {
     cp -r /usr/share/cmake/glm "$glm_prefix/share/cmake/"
   fi
   exe="$out/viewer build/scene-viewer.exe"
-  native=${NATIVE_BUILD:-build}
+  native=$(realpath -m -- "${NATIVE_BUILD:-build}")
   export WINEPREFIX=$out/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
   # The toolkit core's tests need the posix thread model of MinGW-w64's
   # compiler.
@@ -158,7 +158,7 @@ wine_check() {
   echo "test-windows: running scene-viewer.exe under Wine beside $native/scene-viewer"
   local status=0
   rm -rf "$out/test-artifacts"
-  (cd "$out" && WINE_VIEWER_EXE="$exe" WINE_WINDOW_EXE="$out/wine_window.exe" WINE="$(command -v wine)" "$root/$native/tests/windows/wine_check") ||
+  (cd "$out" && WINE_VIEWER_EXE="$exe" WINE_WINDOW_EXE="$out/wine_window.exe" WINE="$(command -v wine)" "$native/tests/windows/wine_check") ||
     status=$?
   wineserver -k 2>/dev/null || true
   return $status
