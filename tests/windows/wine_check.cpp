@@ -546,6 +546,7 @@ class WineCheck : public ::testing::Test {
   margins wine_frame_;  // the Windows viewer's frame, which Wine draws
   std::string wine_path_, helper_path_, windows_title_;
   std::optional<glm::dmat4> wine_rotation_;  // once the check knows it
+  int wine_major_ = 0;                       // Wine's major version
   xharness::image before_;
 };
 
@@ -555,6 +556,14 @@ TEST_F(WineCheck, SceneFollowsTheSameInputAsTheNativeViewer) {
   ASSERT_EQ(exe.front(), '/') << "WINE_VIEWER_EXE must be an absolute path";
   const std::string wine = env_or("WINE", "/usr/bin/wine");
   wine_path_ = wine;
+  {
+    // "wine-10.0 (Debian ...)": its major version.
+    xharness::child_process version(wine, {wine, "--version"}, viewer_server().name());
+    version.wait_exit(60.0);
+    const std::string said = version.output();
+    const size_t at = said.find("wine-");
+    wine_major_ = at == std::string::npos ? 0 : std::atoi(said.c_str() + at + 5);
+  }
   helper_path_ = env_or("WINE_WINDOW_EXE", "");
   ASSERT_FALSE(helper_path_.empty()) << "set WINE_WINDOW_EXE to the cross-built wine_window.exe";
 
@@ -826,9 +835,15 @@ TEST_F(WineCheck, SceneFollowsTheSameInputAsTheNativeViewer) {
              }),
         menu("the system menu, by the keyboard", [this] { windows_window({"post", "keymenu"}); })}},
       // Moved by the keyboard: the system menu from the icon, M, the arrows
-      // (8 px a press), Enter.
+      // (8 px a press), Enter. (Not under Wine 10: there M in the system
+      // menu closes it and starts no move loop in a window Wine manages
+      // itself, as it did before the toolkit subclassed the window too.)
       {"keyboard-move-and-maximised",
        {[this, docked_now](damage_counter &frames) {
+         if (wine_major_ >= 10) {
+           std::printf("wine_check: the keyboard's move: not tried under Wine %d\n", wine_major_);
+           return frames.take();
+         }
          const xharness::rect before = xharness::window_rect(dpy(), wine_window_);
          const glm::ivec2 p = icon_point();
          xharness::click(dpy(), p.x, p.y);
