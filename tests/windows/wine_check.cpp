@@ -8,7 +8,10 @@
 //
 // Wine manages its windows itself here (the prefix's X11 Driver setting
 // Managed = N), as Windows does: it draws the frame, and a drag of the frame
-// runs Windows' own modal loop. The Windows viewer is sized as a Windows
+// runs Windows' own modal loop, as do its menus (the system menu, from the
+// icon, a right click on the title bar or the keyboard); wine_window.exe
+// tells when Windows holds the viewer in one, and whether it still answers
+// messages. The Windows viewer is sized as a Windows
 // program sizes a window, with SetWindowPos (wine_window.exe): Wine 10 no
 // longer takes a size given to its window from the X side as a change of
 // the Windows window, which then keeps its old size and is never reshaped.
