@@ -13,16 +13,40 @@
 //    window in its modal loop of a border drag (freeglut reshapes and draws
 //    the window from WM_SIZING there); the panel's window is moved and sized
 //    here with SetWindowPos, whose WM_MOVE and WM_SIZE tell freeglut, which
-//    calls the panel's reshape. Sizes are read with one GetClientRect.
+//    calls the panel's reshape. Sizes are read with one GetClientRect. The
+//    panel's old pixels are not kept (SWP_NOCOPYBITS): it is drawn whole
+//    straight after. Kept, they are copied to the panel's new place when
+//    only its place changes (a resize of the parent in height alone), and
+//    Wine's X11 driver, which gives a child window that OpenGL draws in no
+//    X drawable of its own, then waits for ever for the X server's answer
+//    to a copy it refused.
 //  - The toolkit's idle work in Windows' modal loops. While the user holds a
-//    window's title bar or border, Windows runs a loop of its own inside the
-//    window procedure (WM_ENTERSIZEMOVE to WM_EXITSIZEMOVE) and GLUT's idle
-//    callback does not run. A hook of the thread's sent messages sees the
-//    loop begin and end; in between, a timer, which that loop dispatches,
-//    runs the toolkit's idle pass and then draws the panels' parent windows
-//    with their panels, as freeglut itself does at each step of a border
-//    drag (it draws only from WM_SIZING outside its loop: on WM_PAINT it
-//    only marks the window for its loop to draw).
+//    window's title bar or border, or a menu is open (the system menu, from
+//    the window's icon or a right click on its title bar, or any menu the
+//    program opens), Windows runs a loop of its own inside the window
+//    procedure and GLUT's idle callback does not run. A hook of the
+//    thread's sent messages sees such a loop begin (WM_ENTERSIZEMOVE,
+//    WM_ENTERMENULOOP) and end (WM_EXITSIZEMOVE, WM_EXITMENULOOP); in
+//    between, a timer, which that loop dispatches, runs the toolkit's idle
+//    pass and then draws the panels' parent windows with their panels, as
+//    freeglut itself does at each step of a border drag (it draws only from
+//    WM_SIZING outside its loop: on WM_PAINT it only marks the window for
+//    its loop to draw). A pass that finds the thread in no such loop, as
+//    Windows tells (GetGUIThreadInfo), stops the timer instead: a loop that
+//    ended without its end message leaves no second idle pass in GLUT's.
+//  - Alt as a modifier only. Pressed and released with no key between,
+//    Alt is the keyboard's way into the window's menu, and a pointer drag
+//    between does not count as a key: an Alt drag in the panel would leave
+//    the window in menu mode, the next key going to the menu. The window
+//    that holds a panel (the top-level one, which the activation goes to)
+//    is subclassed, and the activation (WM_SYSCOMMAND, SC_KEYMENU with no
+//    key) is dropped there, whatever Alt served, as SDL and GLFW do: the
+//    viewer has no menu bar, and the system menu stays a click away.
+//
+// All of it lives in one state object, made on first use and freed once the
+// windows that held panels are all destroyed (the process's exit frees
+// nothing: nothing runs at exit). A panel made after that has the toolkit's
+// idle pass in modal loops from the next time it is given.
 #include "platform.h"
 
 #include <windows.h>
@@ -40,91 +64,183 @@ struct win32_panel {
   int window;   // GLUT's id
   HWND hwnd;    // the window freeglut made for it
   HWND parent;  // the window it is docked in
+  HWND root;    // the top-level window that holds it
 };
 
-// The Windows part's state: the panels' windows, the toolkit's idle pass as
-// given to GLUT, and, while a modal loop runs, its timer. The hook is set
-// with the first panel and kept for the thread.
+// A top-level window that holds panels, with the window procedure it had,
+// which takes its messages in ANSI or in Unicode as it did before.
+struct subclassed {
+  HWND hwnd;
+  WNDPROC previous;
+  bool unicode;
+};
+
+// The Windows part's state: the panels' windows and the top-level windows
+// holding them, the toolkit's idle pass as given to GLUT, the hook of the
+// thread's sent messages, the timer while a modal loop runs, and the clock
+// of the panels' pointer events.
 struct win32_state {
   std::vector<win32_panel> panels;
+  std::vector<subclassed> roots;
   void (*idle)() = nullptr;
   HHOOK hook = nullptr;
   UINT_PTR timer = 0;
+  glui_core::pointer_clock clock;
 };
 
-// Made on first use and never freed, as the toolkit's own state is.
-win32_state &win32() {
-  static win32_state *const state = new win32_state();
-  return *state;
-}
+// Until the windows that held panels are gone. Constant-initialised, so that
+// nothing runs at exit.
+win32_state *state = nullptr;
 
 glui_core::window_ms message_time() { return static_cast<glui_core::window_ms>(GetMessageTime()); }
-
-// Never freed, as the toolkit's own state is.
-glui_core::pointer_clock &rest_clock() {
-  static glui_core::pointer_clock *const c = new glui_core::pointer_clock();
-  return *c;
-}
 
 HWND current_hwnd() {
   const HDC dc = wglGetCurrentDC();
   return dc ? WindowFromDC(dc) : nullptr;
 }
 
+void stop_timer(win32_state &s) {
+  if (!s.timer) return;
+  KillTimer(nullptr, s.timer);
+  s.timer = 0;
+}
+
+// Whether Windows holds the thread in a move or size loop or a menu loop.
+bool in_modal_loop() {
+  GUITHREADINFO gui{};
+  gui.cbSize = sizeof gui;
+  if (!GetGUIThreadInfo(GetCurrentThreadId(), &gui)) return false;
+  return (gui.flags & (GUI_INMOVESIZE | GUI_INMENUMODE | GUI_POPUPMENUMODE | GUI_SYSTEMMENUMODE)) != 0;
+}
+
 // One pass of the modal loop: the toolkit's idle work, then each parent
 // window drawn with its panels (freeglut's WM_SIZING handler reshapes a
 // window whose size changed and draws it and its subwindows at once).
 void CALLBACK modal_pass(HWND, UINT, UINT_PTR, DWORD) {
-  win32_state &s = win32();
+  if (!state) return;
+  win32_state &s = *state;
+  if (!in_modal_loop()) {
+    stop_timer(s);
+    return;
+  }
   if (!s.idle) return;
   current_window_guard guard;
   s.idle();
+  if (!state) return;  // the idle work destroyed the last window holding a panel
   std::vector<HWND> drawn;
-  for (const win32_panel &p : s.panels) {
+  for (size_t i = 0; i < state->panels.size(); ++i) {
+    const HWND parent = state->panels[i].parent;
     bool seen = false;
-    for (HWND h : drawn) seen = seen || h == p.parent;
-    if (seen || !IsWindow(p.parent)) continue;
-    drawn.push_back(p.parent);
+    for (HWND h : drawn) seen = seen || h == parent;
+    if (seen || !IsWindow(parent)) continue;
+    drawn.push_back(parent);
     RECT frame;
-    GetWindowRect(p.parent, &frame);
-    SendMessageW(p.parent, WM_SIZING, WMSZ_BOTTOMRIGHT, reinterpret_cast<LPARAM>(&frame));
+    GetWindowRect(parent, &frame);
+    SendMessageW(parent, WM_SIZING, WMSZ_BOTTOMRIGHT, reinterpret_cast<LPARAM>(&frame));
+    if (!state) return;
   }
 }
 
 // Sees every message sent to the thread's windows before their window
-// procedure does: a move or size loop's start and end.
+// procedure does: a modal loop's start and end.
 LRESULT CALLBACK watch_sent(int code, WPARAM wparam, LPARAM lparam) {
-  if (code == HC_ACTION) {
-    win32_state &s = win32();
-    const UINT message = reinterpret_cast<const CWPSTRUCT *>(lparam)->message;
-    if (message == WM_ENTERSIZEMOVE && !s.timer) {
-      s.timer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, modal_pass);
-    } else if (message == WM_EXITSIZEMOVE && s.timer) {
-      KillTimer(nullptr, s.timer);
-      s.timer = 0;
+  if (code == HC_ACTION && state) {
+    win32_state &s = *state;
+    switch (reinterpret_cast<const CWPSTRUCT *>(lparam)->message) {
+      case WM_ENTERSIZEMOVE:
+      case WM_ENTERMENULOOP:
+        if (!s.timer) s.timer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, modal_pass);
+        break;
+      case WM_EXITSIZEMOVE:
+      case WM_EXITMENULOOP:
+        stop_timer(s);
+        break;
+      default:
+        break;
     }
   }
   return CallNextHookEx(nullptr, code, wparam, lparam);
 }
 
+// Once no window holds a panel: the hook, the timer and the state go.
+void forget_window(HWND root) {
+  win32_state &s = *state;
+  std::vector<win32_panel> kept;
+  for (const win32_panel &p : s.panels)
+    if (p.root != root) kept.push_back(p);
+  s.panels.swap(kept);
+  for (size_t i = 0; i < s.roots.size(); ++i)
+    if (s.roots[i].hwnd == root) {
+      s.roots.erase(s.roots.begin() + static_cast<std::ptrdiff_t>(i));
+      break;
+    }
+  if (!s.roots.empty()) return;
+  stop_timer(s);
+  if (s.hook) UnhookWindowsHookEx(s.hook);
+  delete state;
+  state = nullptr;
+}
+
+// The window procedure of a top-level window holding panels, ahead of
+// freeglut's.
+LRESULT CALLBACK root_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  subclassed held{};
+  if (state)
+    for (const subclassed &r : state->roots)
+      if (r.hwnd == hwnd) held = r;
+  const bool unicode = held.previous ? held.unicode : IsWindowUnicode(hwnd) != 0;
+  if (!held.previous)
+    return unicode ? DefWindowProcW(hwnd, message, wparam, lparam) : DefWindowProcA(hwnd, message, wparam, lparam);
+  // Alt (or F10) pressed and released alone.
+  if (message == WM_SYSCOMMAND && (wparam & 0xfff0) == SC_KEYMENU && lparam == 0) return 0;
+  const LRESULT result = unicode ? CallWindowProcW(held.previous, hwnd, message, wparam, lparam)
+                                 : CallWindowProcA(held.previous, hwnd, message, wparam, lparam);
+  if (message == WM_NCDESTROY) {
+    const LONG_PTR previous = reinterpret_cast<LONG_PTR>(held.previous);
+    if (unicode) SetWindowLongPtrW(hwnd, GWLP_WNDPROC, previous);
+    else SetWindowLongPtrA(hwnd, GWLP_WNDPROC, previous);
+    forget_window(hwnd);
+  }
+  return result;
+}
+
+void hold_root(win32_state &s, HWND root) {
+  for (const subclassed &r : s.roots)
+    if (r.hwnd == root) return;
+  const bool unicode = IsWindowUnicode(root) != 0;
+  const LONG_PTR procedure = reinterpret_cast<LONG_PTR>(&root_procedure);
+  const LONG_PTR previous = unicode ? SetWindowLongPtrW(root, GWLP_WNDPROC, procedure)
+                                    : SetWindowLongPtrA(root, GWLP_WNDPROC, procedure);
+  if (previous) s.roots.push_back({root, reinterpret_cast<WNDPROC>(previous), unicode});
+}
+
 }  // namespace
 
 void platform_panel_created(int window) {
-  win32_state &s = win32();
   const HWND hwnd = current_hwnd();
   if (!hwnd) return;
-  s.panels.push_back({window, hwnd, GetParent(hwnd)});
+  const HWND parent = GetParent(hwnd);
+  const HWND root = GetAncestor(hwnd, GA_ROOT);
+  if (!parent || !root) return;
+  if (!state) state = new win32_state();
+  win32_state &s = *state;
+  s.panels.push_back({window, hwnd, parent, root});
+  hold_root(s, root);
   if (!s.hook) s.hook = SetWindowsHookExW(WH_CALLWNDPROC, watch_sent, nullptr, GetCurrentThreadId());
 }
 
-void platform_idle_changed(void (*idle)()) { win32().idle = idle; }
+void platform_idle_changed(void (*idle)()) {
+  if (!state) state = new win32_state();
+  state->idle = idle;
+}
 
 bool platform_place_now(int window, const glui_core::rect &r) {
-  for (const win32_panel &p : win32().panels) {
+  if (!state) return false;
+  for (const win32_panel &p : state->panels) {
     if (p.window != window) continue;
     // freeglut makes the panel current to call its reshape from WM_SIZE.
     current_window_guard guard;
-    return SetWindowPos(p.hwnd, nullptr, r.x, r.y, r.w, r.h, SWP_NOZORDER | SWP_NOACTIVATE) != 0;
+    return SetWindowPos(p.hwnd, nullptr, r.x, r.y, r.w, r.h, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS) != 0;
   }
   return false;
 }
@@ -140,13 +256,14 @@ window_size platform_window_size() {
 }
 
 void platform_motion_handled(int window) {
-  rest_clock().motion(window, glui_core::motion_buttons, message_time());
+  if (state) state->clock.motion(window, glui_core::motion_buttons, message_time());
 }
 
 std::optional<int> platform_recent_motions(int window, int button, int x, int y) {
+  if (!state) return std::nullopt;
   const unsigned b = static_cast<unsigned>(button) + 1;
-  rest_clock().release(window, b, x, y, message_time());
-  return rest_clock().take_release(window, b, x, y);
+  state->clock.release(window, b, x, y, message_time());
+  return state->clock.take_release(window, b, x, y);
 }
 
 }  // namespace glui_glut

@@ -8,7 +8,10 @@
 //
 // Wine manages its windows itself here (the prefix's X11 Driver setting
 // Managed = N), as Windows does: it draws the frame, and a drag of the frame
-// runs Windows' own modal loop. The Windows viewer is sized as a Windows
+// runs Windows' own modal loop, as do its menus (the system menu, from the
+// icon, a right click on the title bar or the keyboard); wine_window.exe
+// tells when Windows holds the viewer in one, and whether it still answers
+// messages. The Windows viewer is sized as a Windows
 // program sizes a window, with SetWindowPos (wine_window.exe): Wine 10 no
 // longer takes a size given to its window from the X side as a change of
 // the Windows window, which then keeps its old size and is never reshaped.
@@ -24,6 +27,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -125,6 +129,10 @@ struct windows_look {
   int client_w = 0, client_h = 0;
   margins frame;        // how far the client lies inside the window's frame
   bool moving = false;  // Windows holds the window in a move or size loop
+  bool in_menu = false;  // ... in a menu loop, or in menu mode
+  bool answers = false;  // it answered a message sent to it (within 5 s)
+  bool sized = true;     // a size asked for was carried out (within 10 s)
+  bool iconic = false, zoomed = false;  // minimised, maximised
   std::vector<xharness::rect> children;
   std::string output;
 };
@@ -146,9 +154,17 @@ windows_look parse_look(const std::string &output) {
       out.read = true;
     } else if (word == "frame") {
       in >> out.frame.left >> out.frame.top >> out.frame.right >> out.frame.bottom;
-    } else if (word == "moving") {
+    } else if (word == "moving" || word == "menu" || word == "answers" || word == "sized" || word == "iconic" ||
+               word == "zoomed") {
       int m = 0;
-      if (in >> m) out.moving = m != 0;
+      if (!(in >> m)) continue;
+      bool &flag = word == "moving" ? out.moving
+                   : word == "menu" ? out.in_menu
+                   : word == "answers" ? out.answers
+                   : word == "sized" ? out.sized
+                   : word == "iconic" ? out.iconic
+                                      : out.zoomed;
+      flag = m != 0;
     } else if (word == "child") {
       xharness::rect r;
       if (in >> r.x >> r.y >> r.w >> r.h) out.children.push_back(r);
@@ -345,16 +361,25 @@ class WineCheck : public ::testing::Test {
     return look;
   }
 
+  // Waits in wine_window.exe (bounded) until the Windows viewer's `name`
+  // (moving, menu, iconic, zoomed, or height, its client's) is `value`,
+  // and reads the window then.
+  windows_look windows_until(const std::string &name, int value) const {
+    return windows_window({"until", name, std::to_string(value)});
+  }
+
   // Flicks the Windows viewer's ball to the right (its last drag step
   // `last_step`), stopped across the release where asked, and ends the drag
-  // at `dragged`; where `hold` says, presses that spot of the window's frame
-  // and holds it still while Windows holds the window in its modal loop;
-  // then stops the ball by a press. The scene must then be the scene turned
+  // at `dragged`; then does what `meanwhile` does (a modal loop of Windows',
+  // say), which returns the frames it counted; then stops the ball by a
+  // press. The scene must then be the scene turned
   // by a whole number of those steps, as many as the frames it drew
   // meanwhile, in GLUT's loop and in Windows' alike: one step a pass.
   // Returns the ball's rotation then, if it was found.
   std::optional<glm::dmat4> flick_windows_ball(const std::string &step, const glm::dmat4 &dragged, float zoom,
-                                               bool stopped, const frame_spot *hold) {
+                                               bool stopped,
+                                               const std::function<int(damage_counter &)> &meanwhile = {},
+                                               bool whole_steps = true) {
     SCOPED_TRACE(step);
     const xharness::image wine_before = wine_side().scene();
     const auto frames = scene_frames(wine_side());
@@ -364,14 +389,28 @@ class WineCheck : public ::testing::Test {
     // From the release on.
     frames->take();
     int before_press = 0;
-    if (hold) before_press += frames_while_held(*frames, *hold);
+    const auto released = std::chrono::steady_clock::now();
+    if (meanwhile) before_press += meanwhile(*frames);
+    const auto after = std::chrono::steady_clock::now();
+    const int until_after = before_press;
     xharness::wait_until([&] { return (before_press += frames->take()) >= 100; }, 60.0, 0.005);
     EXPECT_GE(before_press, 100) << "the Windows viewer stopped drawing";
+    if (!whole_steps) {
+      EXPECT_FALSE(holds_still(wine_side())) << "the spin did not go on";
+    }
     xharness::click(dpy(), wine_side().panel_root_x(ball_x), wine_side().panel_root_y(ball_y));
     const int at_press = before_press + frames->take();
+    if (meanwhile) {
+      // For the log: the scene's frames a second, from the release through
+      // what was done meanwhile, and from then to the press.
+      const double until = seconds_since(released) - seconds_since(after), since = seconds_since(after);
+      std::printf("wine_check: %s: %d frames in %.1f s up to the end of it, %d in %.1f s after\n", step.c_str(),
+                  until_after, until, before_press - until_after, since);
+    }
     EXPECT_TRUE(xharness::wait_until([&] { return holds_still(wine_side()); }, 10.0))
         << "a press should stop the spin";
     const int until_still = at_press + frames->take();
+    if (!whole_steps) return std::nullopt;
     const xharness::image seen = wine_side().scene();
     const xharness::rect r = wine_side().rect();
     // One step a pass: at least a step for each frame drawn before the
@@ -414,7 +453,7 @@ class WineCheck : public ::testing::Test {
     int held = 0;
     {
       const xharness::held button(dpy(), {}, {1});
-      const bool in_loop = xharness::wait_until([&] { return windows_window({"look"}).moving; }, 20.0, 0.0);
+      const bool in_loop = windows_until("moving", 1).moving;
       EXPECT_TRUE(in_loop) << "Windows did not hold the window in a move or size loop";
       if (in_loop) {
         counted += frames.take();
@@ -427,6 +466,69 @@ class WineCheck : public ::testing::Test {
       }
     }
     return counted + held;
+  }
+
+  static double seconds_since(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+  }
+
+  // Counts the scene's frames, at least `at_least` (bounded), while Windows
+  // holds the viewer in the state `now_in` tells from wine_window.exe's
+  // look, and expects the state still to hold after them; returns the count.
+  int frames_while(damage_counter &frames, const std::string &what, const std::function<bool(const windows_look &)> &now_in,
+                   int at_least = 30) {
+    frames.take();
+    int held = 0;
+    const auto start = std::chrono::steady_clock::now();
+    xharness::wait_until([&] { return (held += frames.take()) >= at_least; }, 20.0, 0.005);
+    const double seconds = seconds_since(start);
+    EXPECT_TRUE(now_in(windows_window({"look"}))) << what << " ended by itself";
+    EXPECT_GE(held, at_least) << "the scene stopped in " << what;
+    std::printf("wine_check: %s: %d frames, %.0f a second\n", what.c_str(), held, held / seconds);
+    return held;
+  }
+
+  // Opens a menu loop of Windows' on the viewer's thread as `open` does,
+  // counts the scene's frames while the menu is open (30 at least), then
+  // closes it.
+  // Returns the frames counted from the last before the opening.
+  int frames_in_menu(damage_counter &frames, const std::string &what, const std::function<void()> &open) {
+    int counted = frames.take();
+    open();
+    const bool in_menu = windows_until("menu", 1).in_menu;
+    EXPECT_TRUE(in_menu) << "Windows did not hold the viewer in a menu loop: " << what;
+    if (!in_menu) return counted + frames.take();
+    counted += frames.take();
+    counted += frames_while(frames, what, [](const windows_look &l) { return l.in_menu; });
+    // Alt closes any menu at once, popup and menu mode together.
+    xharness::tap_key(dpy(), XK_Alt_L);
+    EXPECT_FALSE(windows_until("menu", 0).in_menu)
+        << "Alt did not close the menu: " << what;
+    return counted + frames.take();
+  }
+
+  // A spot of the Windows viewer's frame, in root pixels: `across` and
+  // `down` as fractions of its width and height, plus (dx, dy), kept inside
+  // the frame's outer edge and below the top of the title bar.
+  glm::ivec2 frame_point(double across, double down, int dx = 0, int dy = 0) const {
+    const xharness::rect f = xharness::window_rect(dpy(), wine_window_);
+    return {f.x + std::clamp(int(across * f.w) + dx, 2, f.w - 2), f.y + std::clamp(int(down * f.h) + dy, 10, f.h - 2)};
+  }
+  // The window's icon, at the left of its title bar; its minimise button,
+  // the third from the right.
+  glm::ivec2 icon_point() const { return frame_point(0.0, 0.0, 12, 3); }
+  glm::ivec2 minimise_point() const { return frame_point(1.0, 0.0, -48, 3); }
+
+  // The Windows viewer as wine_window.exe sees it after a change of its
+  // size to `width` x `height` (in its client): it answers, and its panel
+  // is docked at the client's bottom, full width and 80 high.
+  bool expect_answers_docked(const windows_look &look, int width, int height) {
+    const xharness::rect docked{0, height - scene_model::panel_height, width, scene_model::panel_height};
+    const bool ok = look.read && look.sized && look.answers && look.client_w == width && look.client_h == height &&
+                    std::find(look.children.begin(), look.children.end(), docked) != look.children.end();
+    EXPECT_TRUE(ok) << "at " << width << "x" << height << ", the Windows viewer does not answer, or its panel is not "
+                    << "docked at " << xharness::to_string(docked) << "; Windows says:\n" << look.output;
+    return ok;
   }
 
   // The process that owns the Windows viewer's window, which Wine's loader
@@ -447,6 +549,7 @@ class WineCheck : public ::testing::Test {
   margins wine_frame_;  // the Windows viewer's frame, which Wine draws
   std::string wine_path_, helper_path_, windows_title_;
   std::optional<glm::dmat4> wine_rotation_;  // once the check knows it
+  int wine_major_ = 0;                       // Wine's major version
   xharness::image before_;
 };
 
@@ -456,6 +559,14 @@ TEST_F(WineCheck, SceneFollowsTheSameInputAsTheNativeViewer) {
   ASSERT_EQ(exe.front(), '/') << "WINE_VIEWER_EXE must be an absolute path";
   const std::string wine = env_or("WINE", "/usr/bin/wine");
   wine_path_ = wine;
+  {
+    // "wine-10.0 (Debian ...)": its major version.
+    xharness::child_process version(wine, {wine, "--version"}, viewer_server().name());
+    version.wait_exit(60.0);
+    const std::string said = version.output();
+    const size_t at = said.find("wine-");
+    wine_major_ = at == std::string::npos ? 0 : std::atoi(said.c_str() + at + 5);
+  }
   helper_path_ = env_or("WINE_WINDOW_EXE", "");
   ASSERT_FALSE(helper_path_.empty()) << "set WINE_WINDOW_EXE to the cross-built wine_window.exe";
 
@@ -535,6 +646,73 @@ TEST_F(WineCheck, SceneFollowsTheSameInputAsTheNativeViewer) {
   native_->resize(460, 430);
   EXPECT_TRUE(resize_windows_viewer(460, 430)) << "the Windows viewer did not catch up with the resize";
   expect_same_scene("resize", turned_scene_tolerance);
+
+  // Resizes in height alone (where the panel only moves), in width alone
+  // and to no height, by a program's SetWindowPos, by a live drag of the
+  // bottom border, by the size loop's keys (the corner held, Down and Up),
+  // and from a client under the panel's height back up by the border:
+  // after each the viewer answers, its panel is docked, and above 100 px
+  // high its scene is the native one's at that size.
+  {
+    enum how { by_program, by_bottom_border, by_size_keys };
+    struct resize_case {
+      const char *name;
+      how by;
+      int dw, dh;  // asked for: the change of the client's size
+    };
+    const resize_case resizes[] = {
+        {"taller-by-program", by_program, 0, 8},
+        {"shorter-by-program", by_program, 0, -17},
+        {"wider-by-program", by_program, 20, 0},
+        {"taller-by-bottom-border", by_bottom_border, 0, 20},
+        {"taller-by-size-keys", by_size_keys, 0, 8},
+        {"no-height-by-program", by_program, 0, -1},
+        {"under-80-by-program", by_program, 0, 40},
+        {"from-under-80-by-bottom-border", by_bottom_border, 0, 300},
+    };
+    for (const resize_case &c : resizes) {
+      SCOPED_TRACE(c.name);
+      const xharness::rect now = wine_side().rect();
+      const int w = now.w + c.dw;
+      // (-1: to no height; 40: to 40 high.)
+      const int h = c.dh == -1 ? 0 : c.dh == 40 ? 40 : now.h + c.dh;
+      windows_look look;
+      if (c.by == by_program) {
+        look = windows_window({"size", std::to_string(w), std::to_string(h)});
+      } else {
+        const xharness::rect f = xharness::window_rect(dpy(), wine_window_);
+        const int x = c.by == by_bottom_border ? f.x + f.w / 2 : f.x + f.w - 2, y = f.y + f.h - 2;
+        xharness::move_to(dpy(), x, y);
+        {
+          const xharness::held button(dpy(), {}, {1});
+          ASSERT_TRUE(windows_until("moving", 1).moving)
+              << "Windows did not hold the window in its size loop";
+          if (c.by == by_bottom_border) {
+            for (int moved = 10; moved <= c.dh; moved += 10) xharness::move_to(dpy(), x, y + moved);
+          } else {
+            // Each key once the last has shown: the size loop moves the
+            // pointer 8 px from where a key's message found it.
+            int keyed = now.h;
+            for (KeySym k : {XK_Down, XK_Down, XK_Up}) {
+              xharness::tap_key(dpy(), k);
+              keyed += k == XK_Down ? 8 : -8;
+              EXPECT_TRUE(windows_until("height", keyed).client_h == keyed)
+                  << "the size loop did not take the key";
+            }
+          }
+          // Held until Windows has sized it.
+          windows_until("height", h);
+        }
+        look = windows_until("moving", 0);
+      }
+      ASSERT_TRUE(expect_answers_docked(look, w, h)) << "the viewer hangs, or its window is not as asked";
+      if (h >= 100) {
+        native_->resize(w, h);
+        ASSERT_TRUE(xharness::wait_until([&] { return wine_side().rect().h == h && wine_drawable() != 0; }, 10.0));
+        expect_same_scene(c.name, turned_scene_tolerance);
+      }
+    }
+  }
 
   // A live drag of the frame's bottom-right corner, larger and then
   // smaller, the button held: at each step, while Windows holds the window
@@ -616,24 +794,170 @@ TEST_F(WineCheck, SceneFollowsTheSameInputAsTheNativeViewer) {
     wine_rotation_ = flick_windows_ball("flick-while-stopped", dragged, zoom, true, nullptr);
   }
 
-  // Held in Windows' modal loops, the scene keeps turning, one step a pass:
-  // the ball flicked, then the title bar, or the right border, pressed and
-  // held still.
-  for (const frame_spot &spot : {frame_spot{"title-bar-held", 0.5, 0.0}, frame_spot{"border-held", 1.0, 0.5}}) {
+  // In Windows' modal loops, and in its other modal states, the scene keeps
+  // turning, one step a pass, before, during and after: the ball flicked,
+  // then each of these done, then the ball stopped by a press. Each state
+  // entered is held for 30 frames of the scene at least; after each, the
+  // panel is docked at the client's size.
+  // Those after the title bar and border, a few to a flick.
+  using frames_action = std::function<int(damage_counter &)>;
+  struct modal_step {
+    const char *name;
+    std::vector<frames_action> done;  // one after the other
+    // Whether each step of the spin is drawn; not while minimised, where
+    // GLUT's idle work goes on but nothing is drawn. There the spin is seen
+    // to go on after, and the rotation is not followed on.
+    bool whole_steps = true;
+  };
+  const auto held_spot = [this](frame_spot spot) {
+    return [this, spot](damage_counter &frames) { return frames_while_held(frames, spot); };
+  };
+  const auto menu = [this](const char *what, std::function<void()> open) {
+    return [this, what, open](damage_counter &frames) { return frames_in_menu(frames, what, open); };
+  };
+  const auto docked_now = [this] {
+    const windows_look look = windows_window({"look"});
+    return expect_answers_docked(look, look.client_w, look.client_h);
+  };
+  const modal_step modal_steps[] = {
+      {"title-bar-held", {held_spot({"title-bar-held", 0.5, 0.0})}},
+      {"border-held", {held_spot({"border-held", 1.0, 0.5})}},
+      // The system menu: a click on the window's icon, a right click on the
+      // title bar (DefWindowProc's TrackPopupMenu), and the keyboard's way
+      // (the system command Alt and Space would send).
+      {"menu-loops",
+       {menu("the system menu, from the icon",
+             [this] {
+               const glm::ivec2 p = icon_point();
+               xharness::click(dpy(), p.x, p.y);
+             }),
+        menu("the system menu, from a right click on the title bar",
+             [this] {
+               const glm::ivec2 p = frame_point(0.5, 0.0);
+               xharness::click(dpy(), p.x, p.y, 3);
+             }),
+        menu("the system menu, by the keyboard", [this] { windows_window({"post", "keymenu"}); })}},
+      // Moved by the keyboard: the system menu from the icon, M, the arrows
+      // (8 px a press), Enter. (Not under Wine 10: there M in the system
+      // menu closes it and starts no move loop in a window Wine manages
+      // itself, as it did before the toolkit subclassed the window too.)
+      {"keyboard-move-and-maximised",
+       {[this, docked_now](damage_counter &frames) {
+         if (wine_major_ >= 10) {
+           std::printf("wine_check: the keyboard's move: not tried under Wine %d\n", wine_major_);
+           return frames.take();
+         }
+         const xharness::rect before = xharness::window_rect(dpy(), wine_window_);
+         const glm::ivec2 p = icon_point();
+         xharness::click(dpy(), p.x, p.y);
+         int counted = frames.take();
+         const bool in_menu = windows_until("menu", 1).in_menu;
+         EXPECT_TRUE(in_menu) << "the system menu did not open";
+         xharness::tap_key(dpy(), XK_m);
+         const bool moving = windows_until("moving", 1).moving;
+         EXPECT_TRUE(moving) << "M in the system menu did not start Windows' move loop";
+         if (!moving) return counted + frames.take();
+         // Each key once the last has shown: the move loop moves the pointer
+         // 8 px from where a key's message found it.
+         glm::ivec2 keyed(before.x, before.y);
+         for (KeySym k : {XK_Left, XK_Left, XK_Up}) {
+           xharness::tap_key(dpy(), k);
+           keyed += k == XK_Left ? glm::ivec2(-8, 0) : glm::ivec2(0, -8);
+           EXPECT_TRUE(xharness::wait_until(
+               [&] {
+                 const xharness::rect r = xharness::window_rect(dpy(), wine_window_);
+                 return glm::ivec2(r.x, r.y) == keyed;
+               },
+               10.0))
+               << "the move loop did not take the key";
+         }
+         counted += frames.take() + frames_while(frames, "the keyboard's move", [](const windows_look &l) { return l.moving; });
+         xharness::tap_key(dpy(), XK_Return);
+         EXPECT_FALSE(windows_until("moving", 0).moving) << "Enter did not end the move";
+         const xharness::rect after = xharness::window_rect(dpy(), wine_window_);
+         EXPECT_EQ(glm::ivec2(after.x - before.x, after.y - before.y), glm::ivec2(-16, -8)) << "the window's move";
+         docked_now();
+         return counted + frames.take();
+       },
+        // Maximised and restored by double clicks on the title bar.
+        [this, docked_now](damage_counter &frames) {
+         int counted = frames.take();
+         for (bool to_zoomed : {true, false}) {
+           const glm::ivec2 p = frame_point(0.5, 0.0);
+           xharness::click(dpy(), p.x, p.y);
+           xharness::click(dpy(), p.x, p.y);
+           EXPECT_TRUE(windows_until("zoomed", to_zoomed).zoomed == to_zoomed)
+               << "a double click on the title bar did not " << (to_zoomed ? "maximise" : "restore") << " it";
+           docked_now();
+           counted += frames.take() + frames_while(frames, to_zoomed ? "maximised" : "restored",
+                                                   [to_zoomed](const windows_look &l) { return l.zoomed == to_zoomed; });
+         }
+         return counted;
+       }}},
+      // Minimised by its button, restored as the shell does.
+      {"minimised-and-restored",
+       {[this, docked_now](damage_counter &frames) {
+         int counted = frames.take();
+         const glm::ivec2 p = minimise_point();
+         xharness::click(dpy(), p.x, p.y);
+         EXPECT_TRUE(windows_until("iconic", 1).iconic) << "a click on the minimise button did not minimise it";
+         counted += frames.take();
+         windows_window({"post", "restore"});
+         EXPECT_FALSE(windows_until("iconic", 0).iconic) << "it was not restored";
+         docked_now();
+         return counted + frames.take();
+       }},
+       false},
+  };
+  for (const modal_step &m : modal_steps) {
     if (!wine_rotation_) break;
     const glm::dmat4 dragged = ball_model::turn_for_drag(lead + last, 0) * *wine_rotation_;
     const float zoom = zoom_of(*native_);
-    wine_rotation_ = flick_windows_ball(spot.name, dragged, zoom, false, &spot);
+    const auto meanwhile = [&m](damage_counter &frames) {
+      int counted = 0;
+      for (const frames_action &a : m.done) counted += a(frames);
+      return counted;
+    };
+    wine_rotation_ = flick_windows_ball(m.name, dragged, zoom, false, meanwhile, m.whole_steps);
   }
 
-  for (const viewer_window &v : {native_side(), wine_side()}) {
-    const xharness::rect r = v.rect();
+  // Alt held from before the press to after the release of a flick: once
+  // the viewer has drawn frames since Alt's release, Windows holds it in no
+  // menu mode, and the spin goes on. (The Esc below must then end it, not
+  // close a menu.)
+  {
+    SCOPED_TRACE("alt-flick");
+    const auto frames = scene_frames(wine_side());
+    {
+      const xharness::held alt(dpy(), {XK_Alt_L});
+      const int x = wine_side().panel_root_x(ball_x), y = wine_side().panel_root_y(ball_y);
+      xharness::move_to(dpy(), x, y);
+      const xharness::held button(dpy(), {}, {1});
+      for (int i = 1; i <= 12; ++i) xharness::move_to(dpy(), x, y + i);
+    }
+    frames->take();
+    EXPECT_GE(frames->count_until(3, 10.0), 3) << "the Windows viewer stopped drawing";
+    const windows_look look = windows_window({"look"});
+    EXPECT_FALSE(look.in_menu) << "an Alt drag left the viewer in menu mode";
+    EXPECT_FALSE(holds_still(wine_side())) << "the Alt flick's spin did not go on";
+  }
+
+  // Esc ends each, first the Windows viewer, which Wine has given the
+  // keyboard's focus, then the native one, given it.
+  {
+    const xharness::rect r = wine_side().rect();
     xharness::move_to(dpy(), r.x + r.w / 2, r.y + r.h / 4);
     xharness::tap_key(dpy(), XK_Escape);
+    const std::optional<int> status = wine_->wait_exit(30.0);
+    EXPECT_EQ(status, std::optional<int>(0)) << wine_->output();
   }
-  EXPECT_EQ(native_->process().wait_exit(10.0), std::optional<int>(0));
-  const std::optional<int> status = wine_->wait_exit(30.0);
-  EXPECT_EQ(status, std::optional<int>(0)) << wine_->output();
+  {
+    const xharness::rect r = native_side().rect();
+    xharness::move_to(dpy(), r.x + r.w / 2, r.y + r.h / 4);
+    xharness::focus_window(dpy(), native_->window());
+    xharness::tap_key(dpy(), XK_Escape);
+    EXPECT_EQ(native_->process().wait_exit(10.0), std::optional<int>(0));
+  }
 }
 
 }  // namespace
