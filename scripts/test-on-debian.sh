@@ -206,7 +206,7 @@ inner_step() {
       "${in[@]}" PATH=/usr/bin:/bin cmake --build build --target png-match >/dev/null
       "${in[@]}" build/tests/install/png-match scene-viewer.png docs/screenshot.png &&
         echo "the screenshot matches docs/screenshot.png" ;;
-    test.sh) "${in[@]}" CI=true bash scripts/test.sh ;;
+    test.sh) "${in[@]}" CI=true bash scripts/test.sh --all --no-matrix ;;
     test-windows.sh) "${in[@]}" CI=true bash scripts/test-windows.sh ;;
   esac
 }
