@@ -14,9 +14,12 @@
 # own path is not hashed, so that the same sources built in two build
 # folders, or in two clones, share their objects (the debug information of
 # an object taken from the cache names the folder it was first compiled in).
+# A compile not in the cache yet is not preprocessed a second time for
+# ccache: the headers it read are taken from the compiler's own dependency
+# file (ccache's depend mode; the builds' compiles all write one).
 if ! command -v ccache >/dev/null; then exec "$@"; fi
 export CCACHE_DIR=${XDG_CACHE_HOME:-${HOME:-~}/.cache}/scene-viewer/ccache
 export CCACHE_MAXSIZE=2G
 CCACHE_BASEDIR=$(cd "$(dirname "$0")/.." && pwd -P)
-export CCACHE_BASEDIR CCACHE_NOHASHDIR=1
+export CCACHE_BASEDIR CCACHE_NOHASHDIR=1 CCACHE_DEPEND=1
 exec ccache "$@"
