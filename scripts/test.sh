@@ -69,7 +69,9 @@ main() {
   if [ $archives -eq 1 ]; then
     echo "test: FAILED: the archive check above" >&2
     exit 1
-  elif [ $archives -ne 0 ] && [ $matrix = yes ]; then
+  elif [ $archives -ne 0 ] && [ $all = no ]; then
+    echo "test: the quick path runs no freeglut matrix; --all will skip it, for want of the archives named above"
+  elif [ $archives -ne 0 ]; then
     echo "test: the freeglut matrix will be skipped; everything else runs"
   fi
   scripts/setup.sh tests
