@@ -175,6 +175,12 @@ endfunction()
 # core in every viewer, so that the viewers of tests run side by side
 # (ctest -j as many as there are cores) would starve one another. One thread a
 # viewer keeps each test to about a core.
+#
+# In the sanitized build (VIEWER_SANITIZE) every test runs with the
+# sanitizers' options in its own environment, so that a test run on its own
+# (ctest -R NAME) checks as the test command's run does: leaks reported,
+# those of the libraries listed in tests/lsan.supp let through, and any
+# report or undefined behaviour ending the program.
 function(viewer_add_test name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "SHARDS;TIMEOUT" "COMMAND;LABELS")
   set(needs ${arg_LABELS})
@@ -186,6 +192,11 @@ function(viewer_add_test name)
   set(env "")
   if("display" IN_LIST arg_LABELS)
     list(APPEND env LP_NUM_THREADS=1)
+  endif()
+  if(VIEWER_SANITIZE)
+    list(APPEND env ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+                    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+                    LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0)
   endif()
   list(GET arg_COMMAND 0 program)
   if(TARGET ${program})

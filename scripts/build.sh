@@ -7,9 +7,14 @@
 # changes); its output shows the lines that say what the build took (GLUT,
 # the toolkit's platform part, tests left out, warnings and errors) and hides
 # CMake's routine checks. The last configure's whole output stays in
-# FOLDER/configure.log.
+# FOLDER/configure.log. A folder configured here compiles through ccache
+# (scripts/ccache.sh, as its compiler launcher), unless the environment names
+# another launcher in CMAKE_C_COMPILER_LAUNCHER and
+# CMAKE_CXX_COMPILER_LAUNCHER.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+export CMAKE_C_COMPILER_LAUNCHER=${CMAKE_C_COMPILER_LAUNCHER-$PWD/scripts/ccache.sh}
+export CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER-$PWD/scripts/ccache.sh}
 dir=${1:-build}
 shift || true
 args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "$@")

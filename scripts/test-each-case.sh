@@ -6,8 +6,8 @@
 # case's exact name), and each other test whole. $JOBS of them run side by
 # side (default: the number of cores). Prints each failure and where its
 # output is, then the count; ends non-zero if any case failed. The
-# environment goes to the tests: for a sanitized build, set the sanitizers'
-# options as scripts/test.sh does.
+# environment goes to the tests (a sanitized build's tests have the
+# sanitizers' options in their own, from CTest).
 #   bash scripts/test-each-case.sh [BUILD-FOLDER]     (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -118,9 +118,13 @@ build_variant() {
   fi
   echo "test-freeglut: $name: configuring and building the project"
   # Configured anew each time: the cache of a run against another prefix
-  # must not linger.
+  # must not linger. Its compiles go through ccache (scripts/ccache.sh), as
+  # the plain build's do, with the same flags: what does not include GLUT's
+  # headers (the toolkit's core, the harness) is compiled once for them all.
   rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
   mkdir -p "$build"
+  CMAKE_C_COMPILER_LAUNCHER=${CMAKE_C_COMPILER_LAUNCHER-$root/scripts/ccache.sh} \
+  CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER-$root/scripts/ccache.sh} \
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIEWER_REQUIRE_TESTS=ON \
     "${find_glut[@]}" >"$build/configure.log" 2>&1 || { cat "$build/configure.log"; fail "the configure failed"; }
   local glut

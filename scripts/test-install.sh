@@ -21,9 +21,13 @@
 # Uses viewer-headless and png-match from the normal build, $NATIVE_BUILD
 # (default: build): built there if missing; a folder already configured is
 # built as configured, whichever tree it was configured from. Needs no git:
-# it runs as well in a tree unpacked from a release archive.
+# it runs as well in a tree unpacked from a release archive. Its builds
+# compile through ccache (scripts/ccache.sh), given to CMake through the
+# environment, so that the commands stay as users type them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+export CMAKE_C_COMPILER_LAUNCHER=${CMAKE_C_COMPILER_LAUNCHER-$PWD/scripts/ccache.sh}
+export CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER-$PWD/scripts/ccache.sh}
 native=$(realpath -m -- "${NATIVE_BUILD:-build}")
 out=$PWD/build-install-check
 src="$out/source tree"

@@ -7,7 +7,8 @@
 #   1. scripts/run.sh, with no display: its screenshot must match
 #      docs/screenshot.png (png-match, the pixel tests' tolerance);
 #   2. the test command, scripts/test.sh, under CI=true, with the arguments
-#      in $TEST_ARGS, if any;
+#      in $TEST_ARGS (by default --all --no-matrix: the whole set but the
+#      freeglut matrix, see scripts/test.sh);
 #   3. the Windows check, scripts/test-windows.sh, under CI=true.
 #   scripts/test-on-debian.sh RELEASE [STEP...]
 #   scripts/test-on-debian.sh RELEASE --root-only    makes the root, if need be
@@ -30,7 +31,8 @@
 # uses it holds it shared, and a run that finds it in use by another leaves
 # it as it is. Roots of the former layout (RELEASE-KEY, one per package
 # list) are removed. Remove the folder to clear it all. freeglut's cache of
-# the release's runs (scripts/freeglut-cache.sh) is kept in RELEASE-freeglut.
+# the release's runs (scripts/freeglut-cache.sh) is kept in RELEASE-freeglut,
+# their compiler cache (scripts/ccache.sh) in RELEASE-ccache.
 #
 # Every part that mounts or starts anything (debootstrap, the installs, the
 # steps) runs in mount and process namespaces of its own (unshare), whose
@@ -98,7 +100,7 @@ main() {
   fi
 
   output_folder
-  mkdir -p "$cache/$release-freeglut"
+  mkdir -p "$cache/$release-freeglut" "$cache/$release-ccache"
   local status=0
   in_ns run_inside "$release" "$root" "$run" "$logs" "${steps[@]}" || status=$?
   if [ $status -ne 0 ]; then
@@ -428,6 +430,8 @@ run_inside() {
   mount_in "$merged"
   mkdir -p "$merged/root/.cache/scene-viewer/freeglut"
   mount --bind "$root-freeglut" "$merged/root/.cache/scene-viewer/freeglut"
+  mkdir -p "$merged/root/.cache/scene-viewer/ccache"
+  mount --bind "$root-ccache" "$merged/root/.cache/scene-viewer/ccache"
 
   name=$(basename "$PWD")
   local project=/srv/$name
@@ -466,7 +470,7 @@ inner_step() {
         echo "the screenshot matches docs/screenshot.png" ;;
     test.sh)
       local args=()
-      read -ra args <<<"${TEST_ARGS:-}"
+      read -ra args <<<"${TEST_ARGS---all --no-matrix}"
       "${in[@]}" CI=true bash scripts/test.sh "${args[@]}" ;;
     test-windows.sh) "${in[@]}" CI=true bash scripts/test-windows.sh ;;
   esac

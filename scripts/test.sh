@@ -1,30 +1,41 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test, in passes side by side
+# Builds the viewer and its tests and runs them, in passes side by side
 # (scripts/passes.sh: builds two at a time, niced; display-test runs one at
 # a time; each with a job per core), each in its own build folder with a log
-# of its own in build-logs/:
+# of its own in build-logs/.
+#   scripts/test.sh                  the quick path: does it work here?
+#   scripts/test.sh --all            the whole set (the default under CI=true)
+#   scripts/test.sh --all --no-matrix
+#                                    the whole set but the freeglut matrix
+#   scripts/test.sh --quick          the quick path, even under CI=true
+# The quick path's passes:
 #   build, suite     everything built as users build it, in build/; then
 #                    every test, the cases of each program in a shuffled
 #                    order (the seed is printed; TEST_SHUFFLE_SEED=N repeats
 #                    it)
+# The whole set adds:
 #   install-build,   the check of the build without tests and of its install
 #   install          (scripts/test-install.sh: its builds, then its checks),
 #                    from a copy of the tree without .git and with git off
 #                    the PATH
-#   sanitize-build,  everything built with AddressSanitizer and
-#   sanitize-suite   UndefinedBehaviorSanitizer; every test but the scripts'
+#   sanitize-build,  everything the tests run built with AddressSanitizer
+#   sanitize-suite   and UndefinedBehaviorSanitizer (line tables only for
+#                    debug information); every test but the scripts'
 #   matrix-V-build,  the programs the end-to-end tests drive, built against
 #   matrix-V         freeglut version V; the tests labelled matrix run
 #                    against them (scripts/test-freeglut.sh)
-#   clang            everything built with Clang, warnings as errors; the
-#                    unit tests
+#   clang            everything built with Clang, warnings as errors (no
+#                    debug information); the unit tests
+# Every build compiles through ccache (scripts/ccache.sh), so that what was
+# compiled before, in any build folder or clone, is not compiled again.
 # At the end, whether all passed or not, it prints each pass's seconds and
-# the end of the log of each that failed.
+# processor seconds and the end of the log of each that failed; the quick
+# path also names what it left to --all.
 # The freeglut matrix needs freeglut's release archives, checked first of all
 # (scripts/freeglut-archives.sh): where some are missing, it names them, runs
 # everything else, and says at the end that it skipped the matrix; under
-# CI=true a missing archive fails it at once, as does, always, an archive
-# that is not the one expected.
+# CI=true a missing archive fails it at once, in either path, as does,
+# always, an archive that is not the one expected.
 set -euo pipefail
 # Started from a bare environment (env -i), bash keeps a PATH of its own
 # but passes none on, and HOME is unset: CMake finds its own files through
@@ -36,13 +47,30 @@ source scripts/passes.sh
 # All in one function, read whole before it runs: the run takes a while, and
 # the file may be edited meanwhile.
 main() {
-  local archives=0 missing
-  missing=$(scripts/freeglut-archives.sh "the freeglut matrix (scripts/test-freeglut.sh)" 2>&1) ||
-    archives=$?
+  local all=no matrix=yes arg
+  [ "${CI:-}" != true ] || all=yes
+  for arg; do
+    case $arg in
+      --all) all=yes ;;
+      --quick) all=no ;;
+      --no-matrix) matrix=no ;;
+      *) echo "usage: scripts/test.sh [--quick | --all [--no-matrix]]" >&2; exit 2 ;;
+    esac
+  done
+  if [ $all = no ]; then matrix=no; fi
+  # The archives are checked in the quick path too, so that it can say what
+  # --all would skip; --no-matrix needs none.
+  local archives=0 missing=""
+  if [ $all = no ] || [ $matrix = yes ]; then
+    missing=$(scripts/freeglut-archives.sh "the freeglut matrix (scripts/test-freeglut.sh)" 2>&1) ||
+      archives=$?
+  fi
   [ -z "$missing" ] || printf '%s\n' "$missing"
   if [ $archives -eq 1 ]; then
     echo "test: FAILED: the archive check above" >&2
     exit 1
+  elif [ $archives -ne 0 ] && [ $all = no ]; then
+    echo "test: the quick path runs no freeglut matrix; --all will skip it, for want of the archives named above"
   elif [ $archives -ne 0 ]; then
     echo "test: the freeglut matrix will be skipped; everything else runs"
   fi
@@ -53,27 +81,40 @@ main() {
        "(TEST_SHUFFLE_SEED=$seed repeats the order)"
   passes_init build-logs
   pass build build "" scripts/build.sh build -DVIEWER_REQUIRE_TESTS=ON
-  pass sanitize-build build "" sanitize build
+  if [ $all = yes ]; then pass sanitize-build build "" sanitize build; fi
   pass suite tests "build" suite
-  pass sanitize-suite tests "sanitize-build" sanitize suite
-  pass install-build build "build" install_check build
-  pass install tests "install-build" install_check check
-  if [ $archives -eq 0 ]; then
+  if [ $all = yes ]; then
+    pass sanitize-suite tests "sanitize-build" sanitize suite
+    pass install-build build "build" install_check build
+    pass install tests "install-build" install_check check
+  fi
+  if [ $matrix = yes ] && [ $archives -eq 0 ]; then
     local variant
     for variant in $(scripts/test-freeglut.sh --list); do
       pass "matrix-$variant-build" build "build" scripts/test-freeglut.sh --build "$variant"
       pass "matrix-$variant" tests "matrix-$variant-build" scripts/test-freeglut.sh --tests "$variant"
     done
   fi
-  pass clang build "" clang_pass
+  if [ $all = yes ]; then pass clang build "" clang_pass; fi
   local status
   set +e
   run_passes
   status=$?
   set -e
+  if [ $all = no ]; then
+    echo "test: the quick path: the viewer and its tests as users build them (build/), and every test;" \
+         "not run: the install check, the sanitized build, the freeglut matrix and Clang" \
+         "(scripts/test.sh --all runs them)"
+  elif [ $matrix = no ]; then
+    echo "test: SKIPPED, as --no-matrix asked: the freeglut matrix (scripts/test-freeglut.sh)"
+  fi
   if [ $archives -ne 0 ]; then
     printf '%s\n' "$missing"
-    echo "test: SKIPPED: the freeglut matrix (scripts/test-freeglut.sh), for want of the archives named above"
+    if [ $all = no ]; then
+      echo "test: --all will skip the freeglut matrix (scripts/test-freeglut.sh), for want of the archives named above"
+    else
+      echo "test: SKIPPED: the freeglut matrix (scripts/test-freeglut.sh), for want of the archives named above"
+    fi
     if ! scripts/freeglut-archives.sh "the Windows check" 3.8.0 >/dev/null 2>&1; then
       echo "test: the Windows check (scripts/test-windows.sh, run on its own) will skip too"
     fi
@@ -82,7 +123,7 @@ main() {
     echo "test: FAILED: the passes named above" >&2
     exit 1
   fi
-  if [ $archives -eq 0 ]; then echo "test: passed"; else echo "test: everything else passed"; fi
+  if [ $archives -eq 0 ] || [ $all = no ]; then echo "test: passed"; else echo "test: everything else passed"; fi
 }
 
 suite() {
@@ -109,22 +150,28 @@ install_check() {
 }
 
 # Clang, as on macOS (Apple's cannot run here): everything, warnings as
-# errors, in a folder of its own; its unit tests.
+# errors, in a folder of its own; its unit tests. Optimised as RelWithDebInfo
+# is, without its debug information, which no one reads here and which costs
+# a third of the build.
 clang_pass() {
-  CC=clang CXX=clang++ scripts/build.sh build-clang -DVIEWER_REQUIRE_TESTS=ON -DVIEWER_WARNINGS_AS_ERRORS=ON
+  CC=clang CXX=clang++ scripts/build.sh build-clang -DVIEWER_REQUIRE_TESTS=ON -DVIEWER_WARNINGS_AS_ERRORS=ON \
+    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG"
   cd build-clang
   ctest -L unit -j"$cores" --output-on-failure --timeout 300
 }
 
 # The sanitized build (sanitize build) or its run of every test (sanitize
-# suite).
+# suite). The build makes what the tests run (the targets tests-unit and
+# tests-display: every test's program and the programs they drive), not the
+# tools and the header checks that the plain and Clang builds compile; its
+# debug information is line tables only (-g1), what the sanitizers' reports
+# name. Each test has the sanitizers' options in its own environment
+# (viewer_add_test in cmake/ViewerTargets.cmake).
 sanitize() {
-  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  # Leaks of libraries that are not ours, and why, are listed in tests/lsan.supp.
-  export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
   if [ "$1" = build ]; then
-    scripts/build.sh build-sanitize -DVIEWER_SANITIZE=ON -DVIEWER_REQUIRE_TESTS=ON
+    TARGETS="tests-unit tests-display" scripts/build.sh build-sanitize -DVIEWER_SANITIZE=ON \
+      -DVIEWER_REQUIRE_TESTS=ON "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
+      "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
   else
     cd build-sanitize
     ctest -LE script -j"$cores" --output-on-failure --timeout 600

@@ -140,13 +140,28 @@ says "test-windows: skipped: the Windows check needs the archive named above"
 expect "Windows, no archives, CI=true" "$real" "$work/empty" true fail no scripts/test-windows.sh
 expect "Windows, not the project's archive" "$real" "$work/bad" - fail no scripts/test-windows.sh
 expect "Windows, archive there" "$fake" "$work/some" true fail yes scripts/test-windows.sh
+# The test command, in its quick path (the default without CI) and its
+# whole set (--all, the default under CI=true): a missing archive fails
+# either under CI=true.
 expect "test command, no archives, CI=true" "$real" "$work/empty" true fail no scripts/test.sh
 names_missing "${listed[@]}"
+expect "test command, quick, no archives, CI=true" "$real" "$work/empty" true fail no scripts/test.sh --quick
+names_missing "${listed[@]}"
 expect "test command, not the project's archives" "$real" "$work/bad" - fail no scripts/test.sh
-# Without CI it names them and goes on (here to the stub, which fails).
+expect "test command, all, not the project's archives" "$real" "$work/bad" - fail no scripts/test.sh --all
+# Without CI it names them and goes on (here to the stub, which fails),
+# saying what it will skip.
 expect "test command, no archives" "$real" "$work/empty" - fail yes scripts/test.sh
 names_missing "${listed[@]}"
+says "test: the quick path runs no freeglut matrix; --all will skip it, for want of the archives named above"
+expect "test command, all, no archives" "$real" "$work/empty" - fail yes scripts/test.sh --all
+names_missing "${listed[@]}"
 says "test: the freeglut matrix will be skipped; everything else runs"
+# Without the matrix it needs no archives, under CI=true too.
+expect "test command, no matrix, no archives, CI=true" "$real" "$work/empty" true fail yes scripts/test.sh --all --no-matrix
+says_not "needs freeglut-"
+expect "test command, an unknown option" "$real" "$work/good" - 2 no scripts/test.sh --everything
+says "usage: scripts/test.sh"
 
 echo "archive_check: $failures failures"
 [ $failures -eq 0 ]
