@@ -102,8 +102,8 @@ main() {
   status=$?
   set -e
   if [ $all = no ]; then
-    echo "test: the quick path: the viewer and its tests as users build them (build/), and every test;" \
-         "not run: the install check, the sanitized build, the freeglut matrix and Clang" \
+    echo "test: the quick path: the viewer and its tests as users build them (build/), and every test" \
+         "but those labelled root; not run: those, the install check, the sanitized build, the freeglut matrix and Clang" \
          "(scripts/test.sh --all runs them)"
   elif [ $matrix = no ]; then
     echo "test: SKIPPED, as --no-matrix asked: the freeglut matrix (scripts/test-freeglut.sh)"
@@ -126,9 +126,13 @@ main() {
   if [ $archives -eq 0 ] || [ $all = no ]; then echo "test: passed"; else echo "test: everything else passed"; fi
 }
 
+# Every test in build/; the quick path leaves out those labelled root (the
+# Debian check's interruptions, which make namespaces and take minutes).
 suite() {
+  local skip=()
+  [ "$all" = yes ] || skip=(-LE root)
   cd build
-  GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$seed ctest -j"$cores" --output-on-failure --timeout 300
+  GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$seed ctest -j"$cores" "${skip[@]}" --output-on-failure --timeout 300
 }
 
 # The viewer built without the tests' packages, installed, and its picture,
