@@ -454,7 +454,7 @@ TEST(PanelKeys, EscTypedInThePanelDoesNotEndTheProgram) {
   // Over the scene, Esc still ends it.
   xharness::move_to(dpy, viewer.root_x(250), viewer.root_y(100));
   xharness::tap_key(dpy, XK_Escape);
-  const auto status = viewer.process().wait_exit(10.0);
+  const auto status = viewer.wait_exit();
   ASSERT_TRUE(status.has_value());
   EXPECT_EQ(*status, 0);
 }

@@ -42,8 +42,9 @@ void expect_held_still(viewer_session &viewer, const glm::dmat4 &dragged) {
 
 // Once the drag has left the ball at `dragged` and it was let go while
 // moving: it spins by `step` about `axis` at every pass, from there.
-void expect_spin(viewer_session &viewer, const glm::dmat4 &dragged, glm::dvec3 axis, double step) {
-  damage_counter scene = viewer.scene_frames();
+// `scene` counts the scene's frames from before the release.
+void expect_spin(viewer_session &viewer, damage_counter &scene, const glm::dmat4 &dragged,
+                 glm::dvec3 axis, double step) {
   const spin_meter::run run = spin_meter::follow(viewer, scene, dragged, axis, step, 300, 60.0);
   std::printf("%s\n", run.summary().c_str());
   EXPECT_EQ(spin_meter::spin_fault(run, 300), "") << run.summary();
@@ -64,11 +65,12 @@ TEST_P(StalledViewer, JudgesTheReleaseByWhenTheHandMoved) {
   viewer_session viewer;
   const std::vector<float> led = ball_model::as_floats(ball_model::turn_for_drag(lead, 0));
   const glm::dmat4 dragged = ball_model::turn_for_drag(lead + last, 0);
+  damage_counter scene = viewer.scene_frames();
   drag_right(viewer.dpy(), viewer.process().pid(), viewer.panel_root_x(ball_x),
              viewer.panel_root_y(ball_y), lead, last, [&] { return rotation_is(viewer, led); },
              c.ending);
   if (c.spins)
-    expect_spin(viewer, dragged, vertical, last_step);
+    expect_spin(viewer, scene, dragged, vertical, last_step);
   else
     expect_held_still(viewer, dragged);
 }
@@ -119,6 +121,7 @@ TEST_P(StalledLongDrag, IsJudgedByItsOwnLastMotionAndRelease) {
   const std::vector<glm::ivec2> path = path_of(c);
   ASSERT_GE(path.size(), 299u) << "several hundred motions";
   viewer_session viewer;
+  damage_counter scene = viewer.scene_frames();
   drag_stopped(viewer.dpy(), viewer.process().pid(), viewer.panel_root_x(ball_x),
                viewer.panel_root_y(ball_y), path, c.hold_s);
   const glm::dmat4 dragged = turn_to(path.back());
@@ -138,7 +141,7 @@ TEST_P(StalledLongDrag, IsJudgedByItsOwnLastMotionAndRelease) {
   ASSERT_TRUE(xharness::wait_until(
       [&] { return !rotation_is(viewer, ball_model::as_floats(glm::dmat4(1.0))); }, 10.0, 0.001))
       << "the viewer took none of the drag";
-  expect_spin(viewer, dragged, axis, step);
+  expect_spin(viewer, scene, dragged, axis, step);
 }
 
 // Right is +x, up is -y. Each comes back over its own pixels, ending one

@@ -27,7 +27,7 @@ TEST(Keys, EscInTheSceneEndsTheProgramAtOnceWithStatusZero) {
   viewer_session viewer;
   xharness::move_to(viewer.dpy(), viewer.root_x(250), viewer.root_y(100));
   xharness::tap_key(viewer.dpy(), XK_Escape);
-  const auto status = viewer.process().wait_exit(10.0);
+  const auto status = viewer.wait_exit();
   ASSERT_TRUE(status.has_value()) << "still running after Esc";
   EXPECT_EQ(*status, 0) << viewer.process().output();
 }

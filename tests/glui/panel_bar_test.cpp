@@ -19,12 +19,14 @@ TEST(PanelBar, IsItsReferencePicture) {
   Display *dpy = server.display();
   xharness::frame_watch since_start(dpy);
   xharness::child_process app(panel_program(), {panel_program(), "bar"}, server.name());
-  const Window w = xharness::find_window_by_pid(dpy, app.pid(), 20.0);
-  ASSERT_NE(w, 0u) << app.describe();
+  xharness::patience opening(app.pid(), {server.pid()});
+  const Window w = xharness::find_window_by_pid(dpy, app.pid(), opening);
+  ASSERT_NE(w, 0u) << opening.why() << "; " << app.describe();
   std::optional<xharness::child_window> panel;
+  xharness::patience docking(app.pid(), {server.pid()});
   ASSERT_TRUE(xharness::wait_until([&] { return (panel = xharness::viewable_child(dpy, w)).has_value(); },
-                                   10.0))
-      << "no panel window opened: " << app.describe();
+                                   docking))
+      << "no panel window opened: " << docking.why() << "; " << app.describe();
   ASSERT_EQ(panel->area, (xharness::rect{0, 120, 300, 80}));
   const xharness::image seen = xharness::capture_settled(dpy, w, since_start, panel->area);
   EXPECT_TRUE(matches_reference(seen, REFERENCE_PICTURES, "panel-with-bar"));

@@ -31,14 +31,16 @@ std::string panel_program() { return xharness::program_path("PANEL_PROGRAM", PAN
 void expect_a_working_panel(xharness::xvfb &server, xharness::child_process &app, const std::string &name,
                             Window *window = nullptr) {
   Display *dpy = server.display();
-  const Window w = xharness::find_window_by_pid(dpy, app.pid(), 20.0);
-  ASSERT_NE(w, 0u) << app.output();
+  xharness::patience opening(app.pid(), {server.pid()});
+  const Window w = xharness::find_window_by_pid(dpy, app.pid(), opening);
+  ASSERT_NE(w, 0u) << opening.why() << "; " << app.describe();
   if (window) *window = w;
 
   std::optional<xharness::child_window> panel;
+  xharness::patience docking(app.pid(), {server.pid()});
   ASSERT_TRUE(xharness::wait_until([&] { return (panel = xharness::viewable_child(dpy, w)).has_value(); },
-                                   10.0))
-      << "no panel window opened:\n" << app.output();
+                                   docking))
+      << "no panel window opened: " << docking.why() << "; " << app.describe();
   EXPECT_EQ(panel->area, (xharness::rect{0, 120, 300, 80}));
 
   // Panel grey at a spot with no control, the program's blue above it.
@@ -102,8 +104,9 @@ TEST_P(PanelOpens, WholeBeforeTheProgramsFirstFrame) {
   screen_drawings screen(server);
   xharness::child_process app(panel_program(), {panel_program(), GetParam()}, server.name());
   Display *dpy = server.display();
-  const Window w = xharness::find_window_by_pid(dpy, app.pid(), 20.0);
-  ASSERT_NE(w, 0u) << app.output();
+  xharness::patience opening(app.pid(), {server.pid()});
+  const Window w = xharness::find_window_by_pid(dpy, app.pid(), opening);
+  ASSERT_NE(w, 0u) << opening.why() << "; " << app.describe();
   const xharness::rect at = xharness::window_rect(dpy, w);
   const xharness::rect scene{at.x, at.y, at.w, at.h - 80}, strip{at.x, at.y + at.h - 80, at.w, 80};
   size_t first_frame = 0;

@@ -52,7 +52,7 @@ TEST(CleanExit, EscAfterAFewSecondsOfUseEndsWithStatusZero) {
 
   xharness::move_to(dpy, viewer.root_x(250), viewer.root_y(100));
   xharness::tap_key(dpy, XK_Escape);
-  const auto status = viewer.process().wait_exit(30.0);
+  const auto status = viewer.wait_exit();
   ASSERT_TRUE(status.has_value()) << "still running after Esc";
   EXPECT_EQ(*status, 0) << viewer.process().output();
   EXPECT_EQ(viewer.process().output(), "");

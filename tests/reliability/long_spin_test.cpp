@@ -26,6 +26,8 @@ TEST(LongSpin, StaysAPureRotationAndKeepsTheSceneAsDrawnUntilPressed) {
   const process_memory memory = viewer.memory();
   const auto rotation = [&] { return memory.floats("user_rotation", 16); };
 
+  // The scene's frames from before the flick (see spin_meter::follow).
+  damage_counter scene = viewer.scene_frames();
   // A flick to the right with Ctrl held turns about the vertical axis only.
   // Its last motion goes from 9 to 10 pixels right of the centre, and that
   // step is the one the ball keeps turning by, once per frame.
@@ -40,7 +42,6 @@ TEST(LongSpin, StaysAPureRotationAndKeepsTheSceneAsDrawnUntilPressed) {
   // Read over the frames (see spin_meter.h for how a pass is told): each
   // turn between reads whole steps, as many as the frames drawn meanwhile.
   constexpr int frames = 3000;
-  damage_counter scene = viewer.scene_frames();
   const spin_meter::run run =
       spin_meter::follow(viewer, scene, at_release, vertical, step, frames, 300.0);
   std::printf("%s\n", run.summary().c_str());

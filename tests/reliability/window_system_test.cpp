@@ -30,8 +30,10 @@ TEST_P(NoDisplay, FailsAtOnceWithOneClearLineAndANonZeroStatus) {
   std::vector<std::string> argv{viewer_exe()};
   argv.insert(argv.end(), c.args.begin(), c.args.end());
   xharness::child_process app(viewer_exe(), argv, c.display);
-  const auto status = app.wait_exit(10.0);
-  ASSERT_TRUE(status.has_value()) << "still running without a display";
+  xharness::patience ending(app.pid());
+  const auto status = app.wait_exit(ending);
+  ASSERT_TRUE(status.has_value()) << "still running without a display: " << ending.why() << "; "
+                                  << app.describe() << "\n" << stuck_advice("viewer");
   EXPECT_NE(*status, 0);
   EXPECT_LT(*status, 128) << app.describe();
   EXPECT_EQ(lines(app.output()), 1) << app.output();
@@ -51,8 +53,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(WindowManager, ClosingTheWindowEndsTheProgramWithStatusZero) {
   viewer_session viewer;
   xharness::send_wm_delete(viewer.dpy(), viewer.window());
-  const auto status = viewer.process().wait_exit(10.0);
-  ASSERT_TRUE(status.has_value()) << "still running after WM_DELETE_WINDOW";
+  xharness::patience ending = viewer.patience();
+  const auto status = viewer.process().wait_exit(ending);
+  ASSERT_TRUE(status.has_value()) << "still running after WM_DELETE_WINDOW: " << viewer.stuck(ending);
   EXPECT_EQ(*status, 0) << viewer.process().output();
 }
 
@@ -80,14 +83,15 @@ TEST(CommandLine, OddArgumentsNeverCrashIt) {
     Display *dpy = viewer_server().display();
     xharness::frame_watch drawn(dpy);
     xharness::child_process app(viewer_exe(), argv, viewer_server().name());
-    // Either a window shows up or the program ends, whichever comes first.
-    Window w = 0;
-    xharness::wait_until(
-        [&] { return (w = xharness::find_window_by_pid(dpy, app.pid(), 0.0)) != 0 || !app.running(); },
-        10.0);
+    // Either a window shows up or the program ends, whichever comes first,
+    // for as long as it is getting on.
+    xharness::patience opening(app.pid(), {viewer_server().pid()});
+    const Window w = xharness::find_window_by_pid(dpy, app.pid(), opening);
     if (!w) {
-      const auto status = app.wait_exit(10.0);
-      ASSERT_TRUE(status.has_value()) << what << ": no window and no exit: " << app.describe();
+      const auto status = app.wait_exit(0.5);
+      ASSERT_TRUE(status.has_value()) << what << ": no window and no exit: " << opening.why()
+                                      << "; the viewer is " << app.describe() << "\n"
+                                      << stuck_advice("viewer");
       EXPECT_GT(*status, 0) << what;
       EXPECT_LT(*status, 128) << what << ": " << app.describe();
       EXPECT_FALSE(app.output().empty()) << what << ": stopped without a word";
@@ -96,12 +100,16 @@ TEST(CommandLine, OddArgumentsNeverCrashIt) {
     }
     // A window found is not yet one that takes keys: Esc goes once it has
     // been drawn, so that the program is in its main loop.
-    ASSERT_TRUE(drawn.wait_drawn(w, 10.0)) << what << ": the window was never drawn";
+    xharness::patience drawing(app.pid(), {viewer_server().pid()});
+    ASSERT_TRUE(xharness::wait_until([&] { return drawn.drawn(w); }, drawing, 0.005))
+        << what << ": the window was never drawn: " << drawing.why() << "\n" << stuck_advice("viewer");
     const xharness::rect r = xharness::window_rect(dpy, w);
     xharness::move_to(dpy, r.x + r.w / 2, r.y + 5);
     xharness::tap_key(dpy, XK_Escape);
-    const auto status = app.wait_exit(10.0);
-    ASSERT_TRUE(status.has_value()) << what << ": Esc did not end it: " << app.describe();
+    xharness::patience ending(app.pid(), {viewer_server().pid()});
+    const auto status = app.wait_exit(ending);
+    ASSERT_TRUE(status.has_value()) << what << ": Esc did not end it: " << ending.why() << "; "
+                                    << app.describe() << "\n" << stuck_advice("viewer");
     EXPECT_EQ(*status, 0) << what << ": " << app.describe();
     ++ran;
   }

@@ -62,11 +62,13 @@ bool rotation_is(const viewer_session &v, const std::vector<float> &expected) {
 }
 
 float zoom_near(const viewer_session &v, float expected, float tolerance) {
-  xharness::wait_until([&] { return zoom_is(v, expected, tolerance); }, 10.0);
+  xharness::patience p = v.patience();
+  xharness::wait_until([&] { return zoom_is(v, expected, tolerance); }, p);
   return zoom_of(v);
 }
 
 std::vector<float> rotation_near(const viewer_session &v, const std::vector<float> &expected) {
-  xharness::wait_until([&] { return rotation_is(v, expected); }, 10.0);
+  xharness::patience p = v.patience();
+  xharness::wait_until([&] { return rotation_is(v, expected); }, p);
   return rotation_of(v);
 }

@@ -46,8 +46,9 @@ bool zoom_is(const viewer_session &v, float expected, float tolerance);
 bool rotation_is(const viewer_session &v, const std::vector<float> &expected);
 
 // Input reaches the viewer a moment after it is sent, so a read right after
-// it may see the value from before: these wait (boundedly) for the value a
-// test expects, and the test then checks what they return.
+// it may see the value from before: these wait for the value a test expects,
+// for as long as the viewer is getting on (viewer_session::patience), and the
+// test then checks what they return.
 float zoom_near(const viewer_session &v, float expected, float tolerance);
 std::vector<float> rotation_near(const viewer_session &v, const std::vector<float> &expected);
 

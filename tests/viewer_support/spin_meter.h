@@ -104,11 +104,24 @@ inline std::vector<float> read_rotation(const viewer_session &v) {
 // have been reported or timeout_s has passed. `scene` counts the frames
 // (viewer_session::scene_frames()); once this returns, what it takes
 // next are the frames since the last read.
+//
+// Make `scene` before the drag is let go: its frames up to the first read
+// bound the passes the ball can have turned by then. A viewer on a busy
+// machine can spin past half a turn before the test gets to read it, and
+// from there the angle read is the turn less a whole circle, which is no
+// whole number of steps; so the first read is judged against every whole
+// number of steps up to that bound, taken round the circle.
 inline run follow(const viewer_session &v, damage_counter &scene, const glm::dmat4 &at_release,
                   glm::dvec3 axis, double step, int frames, double timeout_s) {
   run out;
   const glm::dmat3 base_inverse = glm::transpose(glm::dmat3(at_release));
   double angle = 0;  // since at_release, unwrapped
+  int counted = 0;   // frames taken since `scene` was made
+  const auto frames_since = [&] {
+    const int n = scene.take();
+    counted += n;
+    return n;
+  };
   const auto take = [&](double *raw) {
     const std::vector<float> m = read_rotation(v);
     double off = 0;
@@ -121,31 +134,48 @@ inline run follow(const viewer_session &v, damage_counter &scene, const glm::dma
   // A read between frames, taken again while frames are reported during
   // it; returns the frames reported before it, since the last call.
   const auto read_between_frames = [&](double *raw) {
-    int reported = scene.take();
+    int reported = frames_since();
     xharness::wait_until(
         [&] {
           take(raw);
-          const int during = scene.take();
+          const int during = frames_since();
           reported += during;
           return during == 0;
         },
         10.0, 0.0);
     return reported;
   };
-  // Started once it has turned on by half a step or more.
+  // Started once it has turned on by half a step or more. A ball that
+  // spins past half a turn before the first read comes round to that again
+  // within a turn: the wait is for the viewer's frames, as many as two
+  // whole turns take, however slowly they come (or timeout_s, should it
+  // stop drawing).
+  const int two_turns = int(std::ceil(4 * M_PI / step)) + 2;
   double raw = 0;
+  int waited = 0;
+  frames_since();
   out.started = xharness::wait_until(
       [&] {
         take(&raw);
-        return raw >= step / 2;
+        return raw >= step / 2 || (waited += frames_since()) > two_turns;
       },
-      10.0, 0.002);
+      timeout_s, 0.002) && raw >= step / 2;
   if (!out.started) return out;
   // The span begins at this read: the frames before it are not counted.
   read_between_frames(&raw);
   angle = raw;
+  // The whole steps nearest the first read: as the angle says, or any up to
+  // one a frame counted so far (and the pass whose frame is yet to come),
+  // round the circle.
   out.first_steps = int(std::lround(angle / step));
   out.first_residual = std::abs(angle - out.first_steps * step);
+  for (int k = 1; k <= counted + 1; ++k) {
+    const double residual = std::abs(std::remainder(angle - k * step, 2 * M_PI));
+    if (residual < out.first_residual) {
+      out.first_residual = residual;
+      out.first_steps = k;
+    }
+  }
 
   xharness::wait_until(
       [&] {

@@ -45,12 +45,40 @@ viewer_session::viewer_session(const std::string &argv0, const std::vector<std::
              return argv;
            }(),
            viewer_server().name()) {
-  window_ = xharness::find_window_by_pid(dpy(), app_.pid(), 20.0);
-  if (!window_) throw std::runtime_error("the viewer opened no window: " + app_.describe());
-  if (!xharness::wait_until([&] { return docked(); }, 10.0))
+  xharness::patience opening = patience();
+  window_ = xharness::find_window_by_pid(dpy(), app_.pid(), opening);
+  if (!window_) throw std::runtime_error("the viewer opened no window: " + stuck(opening));
+  xharness::patience docking = patience();
+  if (!xharness::wait_until([&] { return docked(); }, docking))
     throw std::runtime_error("the viewer's panel is not docked: window " + to_string(rect()) +
-                             ", panel " + to_string(panel_rect()));
+                             ", panel " + to_string(panel_rect()) + ": " + stuck(docking));
   picture();
+}
+
+std::optional<int> viewer_session::wait_exit() {
+  xharness::patience p = patience();
+  return app_.wait_exit(p);
+}
+
+xharness::patience viewer_session::patience() const {
+  return xharness::patience(app_.pid(), {viewer_server().pid()});
+}
+
+std::string viewer_session::stuck(const xharness::patience &p) {
+  return p.why() + "; the viewer is " + app_.describe() + "\n" + stuck_advice("viewer");
+}
+
+std::string stuck_advice(const std::string &program) {
+  std::error_code ec;
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+  const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string filter =
+      info ? std::string(" --gtest_filter='") + info->test_suite_name() + "." + info->name() + "'" : "";
+  return "The wait lasts for as long as the " + program +
+         " or its X server is using the processor, however busy the machine is: a slow "
+         "machine does not end it, a stuck program does. To see it again on its own, run " +
+         self + filter + "; if it fails there too, the " + program +
+         "'s output above shows how far it got.";
 }
 
 xharness::rect viewer_session::rect() const { return xharness::window_rect(dpy(), window_); }
@@ -73,17 +101,19 @@ xharness::rect viewer_session::panel_rect() const {
 int viewer_session::panel_root_x(int x) const { return rect().x + panel_rect().x + x; }
 int viewer_session::panel_root_y(int y) const { return rect().y + panel_rect().y + y; }
 
-xharness::image viewer_session::picture(double timeout_s) const { return picture(since_, timeout_s); }
+xharness::image viewer_session::picture() const { return picture(since_); }
 
-xharness::image viewer_session::picture(xharness::frame_watch &since, double timeout_s) const {
-  return xharness::capture_settled(dpy(), window_, since, {}, timeout_s);
+xharness::image viewer_session::picture(xharness::frame_watch &since) const {
+  xharness::patience p = patience();
+  return xharness::capture_settled(dpy(), window_, since, {}, p);
 }
 
-xharness::image viewer_session::scene_area(double timeout_s) const {
+xharness::image viewer_session::scene_area() const {
   const xharness::rect r = rect();
   const int h = std::max(0, r.h - scene_model::panel_height);
   xharness::frame_watch now = watch();
-  return xharness::capture_settled(dpy(), window_, now, xharness::rect{0, 0, r.w, h}, timeout_s);
+  xharness::patience p = patience();
+  return xharness::capture_settled(dpy(), window_, now, xharness::rect{0, 0, r.w, h}, p);
 }
 
 damage_counter viewer_session::scene_frames() const {
@@ -91,12 +121,13 @@ damage_counter viewer_session::scene_frames() const {
   return damage_counter(viewer_server().name(), window_, scene_part(r.w, r.h));
 }
 
-bool viewer_session::wait_frames(int frames, double timeout_s) const {
+bool viewer_session::wait_frames(int frames) const {
   const xharness::rect r = rect();
   const xharness::rect scene = scene_part(r.w, r.h);
+  xharness::patience p = patience();
   for (int i = 0; i < frames; ++i) {
     xharness::frame_watch next = watch();
-    if (!next.wait_drawn(window_, timeout_s, scene)) return false;
+    if (!xharness::wait_until([&] { return next.drawn(window_, scene); }, p, 0.005)) return false;
   }
   return true;
 }
@@ -104,16 +135,17 @@ bool viewer_session::wait_frames(int frames, double timeout_s) const {
 void viewer_session::resize(int width, int height) {
   since_ = watch();
   xharness::resize(dpy(), window_, width, height);
+  xharness::patience p = patience();
   const bool settled = xharness::wait_until(
       [&] {
         const xharness::rect r = rect();
         return r.w == width && r.h == height && docked();
       },
-      10.0);
+      p);
   if (!settled)
     throw std::runtime_error("after a resize to " + std::to_string(width) + "x" +
                              std::to_string(height) + " the window is " + to_string(rect()) +
-                             " and the panel " + to_string(panel_rect()));
+                             " and the panel " + to_string(panel_rect()) + ": " + stuck(p));
   picture();
 }
 
@@ -129,8 +161,12 @@ xharness::image reference_scene(int width, int height, float zoom,
                                 exact(zoom), out};
   for (float f : rotation) argv.push_back(exact(f));
   xharness::child_process ref(exe, argv, reference_server().name());
-  const auto status = ref.wait_exit(30.0);
-  if (!status || *status != 0) throw std::runtime_error("scene-reference failed: " + ref.describe());
+  xharness::patience drawing(ref.pid(), {reference_server().pid()});
+  const auto status = ref.wait_exit(drawing);
+  if (!status)
+    throw std::runtime_error("scene-reference got nowhere: " + drawing.why() + "; it is " + ref.describe() +
+                             "\n" + stuck_advice("scene-reference"));
+  if (*status != 0) throw std::runtime_error("scene-reference failed: " + ref.describe());
   xharness::image img;
   try {
     img = xharness::read_png(out);

@@ -29,6 +29,11 @@ class viewer_session {
   // Starts the viewer with argv[0] = `argv0` (default: its path) plus `args`,
   // and waits for its window, its docked panel and a first picture with both
   // drawn since start-up.
+  //
+  // Every wait here lasts for as long as the viewer is getting on
+  // (xharness::patience, given the viewer and its X server): a machine busy
+  // with other work makes it slow, not failed, while a viewer that hangs
+  // still fails, with a message that says so and what to do.
   explicit viewer_session(const std::string &argv0 = {}, const std::vector<std::string> &args = {});
 
   Display *dpy() const { return viewer_server().display(); }
@@ -41,14 +46,14 @@ class viewer_session {
 
   // The whole window once the scene and the panel have both been drawn since
   // start-up or the last resize() and the picture holds still.
-  xharness::image picture(double timeout_s = 10.0) const;
+  xharness::image picture() const;
   // The same, drawn since `since` began: make a watch() before input that
   // must show in the panel.
-  xharness::image picture(xharness::frame_watch &since, double timeout_s = 10.0) const;
+  xharness::image picture(xharness::frame_watch &since) const;
   // The part above the panel's strip, once the scene has been drawn again
   // since the call (it is drawn at every idle pass) and holds still: read
   // what input must change first (memory()), then take this.
-  xharness::image scene_area(double timeout_s = 10.0) const;
+  xharness::image scene_area() const;
 
   // Starts noting which windows are drawn from now on.
   xharness::frame_watch watch() const { return xharness::frame_watch(dpy()); }
@@ -57,8 +62,8 @@ class viewer_session {
   damage_counter scene_frames() const;
   // Waits until the scene has been drawn `frames` more times (each one
   // begun after the last was seen), which takes at least one whole idle
-  // pass of the viewer's; false after timeout_s.
-  bool wait_frames(int frames = 2, double timeout_s = 10.0) const;
+  // pass of the viewer's; false once the viewer gets nowhere.
+  bool wait_frames(int frames = 2) const;
 
   // Resizes the window and waits until the program has caught up: the window
   // has the size, the panel lies along its bottom edge and both have been
@@ -72,6 +77,13 @@ class viewer_session {
   int panel_root_y(int y) const;
 
   bool alive() { return app_.running(); }
+  // The viewer's exit status once it has ended (as child_process::wait_exit),
+  // waiting for as long as it is getting on; nullopt if it got nowhere.
+  std::optional<int> wait_exit();
+  // A wait on the viewer's progress, from now on (see xharness::patience).
+  xharness::patience patience() const;
+  // Why a wait on `p` ended, and what to do about it, for a failure message.
+  std::string stuck(const xharness::patience &p);
   // The panel lies along the window's bottom edge, at least as wide as it.
   bool docked() const;
   // The viewer's program-wide variables, read from the running process.
@@ -101,6 +113,11 @@ constexpr int turned_scene_tolerance = 32;
 // saves both (name-seen.png, name-expected.png) and returns false.
 bool same_picture(const xharness::image &seen, const xharness::image &expected,
                   const std::string &name, int max_pixels = 8);
+
+// What a newcomer can do when a wait on `program`'s progress (a patience)
+// ended: that a busy machine does not end one, and how to run the test
+// alone.
+std::string stuck_advice(const std::string &program);
 
 // The name of the running gtest test, for artefact files.
 std::string current_test_name();

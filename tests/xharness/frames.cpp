@@ -215,12 +215,13 @@ bool frame_watch::wait_drawn(Window w, double timeout_s, std::optional<rect> sub
     return wait_until([&] { return drawn(w, sub); }, timeout_s, 0.005);
 }
 
-image capture_settled(Display *dpy, Window w, frame_watch &watch, std::optional<rect> sub, double timeout_s,
-                      int max_pixels)
+namespace {
+
+// capture_settled's loop, until `over` says the wait is; `budget` says what
+// it was, for the message.
+image settled(Display *dpy, Window w, frame_watch &watch, std::optional<rect> sub, int max_pixels,
+              const std::function<bool()> &over, const std::function<std::string()> &budget)
 {
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                              std::chrono::duration<double>(timeout_s));
     std::optional<image> last;
     std::vector<Window> undrawn;
     diff d;
@@ -237,7 +238,7 @@ image capture_settled(Display *dpy, Window w, frame_watch &watch, std::optional<
             }
             last = std::move(now);
         }
-        if (std::chrono::steady_clock::now() >= deadline)
+        if (over())
             break;
         sleep_s(last ? 0.08 : 0.005);
     }
@@ -250,8 +251,28 @@ image capture_settled(Display *dpy, Window w, frame_watch &watch, std::optional<
         why = "still changing (" +
               (d.same_size ? std::to_string(d.differing_pixels) + " pixels differ" : std::string("size changes")) + ")";
     }
-    throw std::runtime_error("capture_settled: window " + std::to_string(w) + " after " + std::to_string(timeout_s) +
-                             " s: " + why);
+    throw std::runtime_error("capture_settled: window " + std::to_string(w) + " " + budget() + ": " + why);
+}
+
+}  // namespace
+
+image capture_settled(Display *dpy, Window w, frame_watch &watch, std::optional<rect> sub, double timeout_s,
+                      int max_pixels)
+{
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double>(timeout_s));
+    return settled(
+        dpy, w, watch, sub, max_pixels, [&] { return std::chrono::steady_clock::now() >= deadline; },
+        [&] { return "after " + std::to_string(timeout_s) + " s"; });
+}
+
+image capture_settled(Display *dpy, Window w, frame_watch &watch, std::optional<rect> sub, patience &p,
+                      int max_pixels)
+{
+    return settled(
+        dpy, w, watch, sub, max_pixels, [&] { return p.exhausted(); },
+        [&] { return "while its program got nowhere: " + p.why(); });
 }
 
 }  // namespace xharness

@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -55,6 +57,128 @@ char process_state(pid_t pid)
     // The state follows the command's name, in parentheses.
     const size_t name_end = line.rfind(')');
     return name_end == std::string::npos || name_end + 2 >= line.size() ? 0 : line[name_end + 2];
+}
+
+namespace {
+
+// The fields of a /proc stat line after the command's name, in parentheses
+// (the name may hold spaces and parentheses of its own): the state first.
+std::string stat_after_name(const std::string &path)
+{
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    const size_t name_end = line.rfind(')');
+    return name_end == std::string::npos || name_end + 2 >= line.size() ? "" : line.substr(name_end + 2);
+}
+
+// utime and stime, in clock ticks: the 12th and 13th fields after the name.
+double stat_cpu_seconds(const std::string &fields)
+{
+    std::istringstream in(fields);
+    std::string field;
+    unsigned long long ticks = 0;
+    for (int i = 0; i < 13 && in >> field; ++i)
+        if (i >= 11)
+            ticks += std::strtoull(field.c_str(), nullptr, 10);
+    return double(ticks) / double(sysconf(_SC_CLK_TCK));
+}
+
+}  // namespace
+
+double cpu_seconds(pid_t pid)
+{
+    const std::string fields = stat_after_name("/proc/" + std::to_string(pid) + "/stat");
+    return fields.empty() ? -1 : stat_cpu_seconds(fields);
+}
+
+patience::patience(pid_t pid, std::vector<pid_t> others, double cpu_s, double asleep_s)
+    : pid_(pid), others_(std::move(others)), cpu_s_(cpu_s), asleep_s_(asleep_s),
+      cpu_at_start_(std::max(0.0, cpu_seconds(pid))), last_(take()), asleep_since_(clock::now()),
+      started_(clock::now())
+{
+}
+
+// Each thread's time on a processor, in nanoseconds, where the kernel keeps
+// it (schedstat): it moves with every burst, where the process's ticks move
+// only every 10 ms or so.
+patience::sample patience::take() const
+{
+    sample out;
+    std::vector<pid_t> pids = others_;
+    pids.push_back(pid_);
+    for (pid_t pid : pids) {
+        const std::string base = "/proc/" + std::to_string(pid);
+        const std::string fields = stat_after_name(base + "/stat");
+        if (fields.empty())
+            continue;
+        out.cpu += stat_cpu_seconds(fields);
+        std::error_code ec;
+        for (const auto &task : std::filesystem::directory_iterator(base + "/task", ec)) {
+            const std::string state = stat_after_name(task.path().string() + "/stat");
+            if (!state.empty() && (state[0] == 'R' || state[0] == 'D'))
+                out.active = true;
+            std::ifstream schedstat(task.path() / "schedstat");
+            unsigned long long ns = 0;
+            if (schedstat >> ns)
+                out.cpu += double(ns) * 1e-9;
+        }
+    }
+    return out;
+}
+
+bool patience::exhausted()
+{
+    if (!why_.empty())
+        return true;
+    char text[200];
+    const char state = process_state(pid_);
+    const double cpu = cpu_seconds(pid_);
+    const double waited = std::chrono::duration<double>(clock::now() - started_).count();
+    if (state == 0 || state == 'Z' || state == 'X' || cpu < 0) {
+        std::snprintf(text, sizeof text, "it ended, %.1f s into the wait", waited);
+        why_ = text;
+        ended_ = true;
+        return true;
+    }
+    if (cpu - cpu_at_start_ >= cpu_s_) {
+        std::snprintf(text, sizeof text,
+                      "it used %.1f s of processor time without getting there, %.1f s into the wait: "
+                      "it is going round in circles",
+                      cpu - cpu_at_start_, waited);
+        why_ = text;
+        return true;
+    }
+    const sample now = take();
+    if (now.active || now.cpu != last_.cpu)
+        asleep_since_ = clock::now();
+    last_ = now;
+    const double asleep = std::chrono::duration<double>(clock::now() - asleep_since_).count();
+    if (asleep >= asleep_s_) {
+        std::snprintf(text, sizeof text,
+                      "it%s sat asleep for %.1f s using no processor time (%.1f s of it in the %.1f s "
+                      "of the wait): it waits for something that does not come",
+                      others_.empty() ? "" : " and its X server", asleep, cpu - cpu_at_start_, waited);
+        why_ = text;
+        return true;
+    }
+    return false;
+}
+
+std::string patience::why() const
+{
+    return why_.empty() ? "it was still getting on" : why_;
+}
+
+bool wait_until(const std::function<bool()> &condition, patience &p, double poll_s)
+{
+    for (;;) {
+        if (condition())
+            return true;
+        if (p.exhausted())
+            return condition();
+        sleep_s(poll_s);
+    }
 }
 
 bool wait_until(const std::function<bool()> &condition, double timeout_s, double poll_s)
@@ -198,6 +322,18 @@ std::optional<int> child_process::wait_exit(double timeout_s)
     while (!reap(false)) {
         if (clock::now() >= deadline)
             return std::nullopt;
+        sleep_s(0.005);
+    }
+    return status_;
+}
+
+std::optional<int> child_process::wait_exit(patience &p)
+{
+    while (!reap(false)) {
+        // A program whose main thread has ended can be reaped once its
+        // other threads have: they are ending.
+        if (p.exhausted())
+            return reap(p.ended()) ? status_ : std::nullopt;
         sleep_s(0.005);
     }
     return status_;

@@ -55,28 +55,49 @@ std::optional<unsigned long> cardinal_property(Display *dpy, Window w, const cha
     return value;
 }
 
-// Breadth-first walk from the root, polled until `match` accepts a
-// viewable window or the time is up.
+Window parent_of(Display *dpy, Window w)
+{
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(dpy, w, &root, &parent, &children, &count))
+        return 0;
+    if (children)
+        XFree(children);
+    return parent == root ? 0 : parent;
+}
+
+// One breadth-first walk from the root for a viewable window that `match`
+// accepts. The walk takes many requests, and the program goes on meanwhile:
+// a window can be unmapped when the walk reaches it and its subwindow
+// viewable by the time the walk gets there (a GLUT program whose top-level
+// window maps just after its subwindows are made), so the one found is
+// taken up to its highest ancestor that matches too, asked while it is
+// viewable, which its ancestors then are.
+Window find_once(Display *dpy, const std::function<bool(Window)> &match)
+{
+    error_trap trap(dpy);
+    std::deque<Window> queue{DefaultRootWindow(dpy)};
+    while (!queue.empty()) {
+        Window w = queue.front();
+        queue.pop_front();
+        if (match(w) && is_viewable(dpy, w)) {
+            Window found = w;
+            for (Window up = parent_of(dpy, w); up; up = parent_of(dpy, up))
+                if (match(up))
+                    found = up;
+            return is_viewable(dpy, found) ? found : 0;
+        }
+        for (Window c : query_children(dpy, w))
+            queue.push_back(c);
+    }
+    return 0;
+}
+
+// The walk polled until it finds one or the time is up.
 Window find_window(Display *dpy, const std::function<bool(Window)> &match, double timeout_s)
 {
     Window found = 0;
-    wait_until(
-        [&] {
-            error_trap trap(dpy);
-            std::deque<Window> queue{DefaultRootWindow(dpy)};
-            while (!queue.empty()) {
-                Window w = queue.front();
-                queue.pop_front();
-                if (match(w) && is_viewable(dpy, w)) {
-                    found = w;
-                    return true;
-                }
-                for (Window c : query_children(dpy, w))
-                    queue.push_back(c);
-            }
-            return false;
-        },
-        timeout_s);
+    wait_until([&] { return (found = find_once(dpy, match)) != 0; }, timeout_s);
     return found;
 }
 
@@ -121,6 +142,14 @@ pid_t window_pid(Display *dpy, Window w)
 Window find_window_by_pid(Display *dpy, pid_t pid, double timeout_s)
 {
     return find_window(dpy, [&](Window w) { return window_pid(dpy, w) == pid; }, timeout_s);
+}
+
+Window find_window_by_pid(Display *dpy, pid_t pid, patience &p)
+{
+    Window found = 0;
+    const auto match = [&](Window w) { return window_pid(dpy, w) == pid; };
+    wait_until([&] { return (found = find_once(dpy, match)) != 0; }, p);
+    return found;
 }
 
 Window find_window_by_name(Display *dpy, const std::string &name, double timeout_s)

@@ -70,6 +70,8 @@ private:
 // sleeping (waiting for input), 'T' stopped...; 0 for no such process.
 char process_state(pid_t pid);
 
+class patience;
+
 class child_process {
 public:
     child_process(const std::string &exe, const std::vector<std::string> &argv,
@@ -84,6 +86,9 @@ public:
     // Exit status (0-255), or 128 + signal number if the child was killed
     // by a signal; nullopt if it is still running after timeout_s.
     std::optional<int> wait_exit(double timeout_s);
+    // The same, for as long as it is getting on (see patience: made from
+    // its pid, its X server and the like).
+    std::optional<int> wait_exit(patience &p);
     void send_signal(int sig);
     std::string output() const;  // everything captured so far
     // What has become of the child, for a failure message: "still running
@@ -101,6 +106,51 @@ private:
     int wait_status_ = 0;  // as waitpid gave it, once status_ is set
     std::chrono::steady_clock::time_point started_;
 };
+
+// The processor time `pid` has used, all its threads together, in seconds;
+// a negative number when there is no such process.
+double cpu_seconds(pid_t pid);
+
+// How long to wait for a program to get somewhere, told by the program's
+// progress rather than by the clock: on a machine busy with other work the
+// program runs slowly, and the wait lasts as long as it is getting on, while
+// a program that hangs still ends it. The wait is over once the program
+//  - has used `cpu_s` seconds of processor time since the wait began (it is
+//    going round in circles), or
+//  - and each of `others` (its X server, say) have sat `asleep_s` seconds
+//    with no thread running or waiting to run, using no processor time (it
+//    waits for something that never comes), or
+//  - has ended (or is no process).
+// Each exhausted() samples the processes; why() then says which it was.
+class patience {
+public:
+    explicit patience(pid_t pid, std::vector<pid_t> others = {}, double cpu_s = 20.0,
+                      double asleep_s = 10.0);
+    bool exhausted();
+    std::string why() const;
+    // Whether the wait is over because the program has ended (its main
+    // thread has: the rest of it is ending).
+    bool ended() const { return ended_; }
+
+private:
+    struct sample {
+        double cpu = 0;       // all the processes' processor time
+        bool active = false;  // some thread running, runnable or in the kernel's hands (D)
+    };
+    sample take() const;
+
+    pid_t pid_;
+    std::vector<pid_t> others_;
+    double cpu_s_, asleep_s_;
+    double cpu_at_start_;
+    sample last_;
+    std::chrono::steady_clock::time_point asleep_since_;
+    std::chrono::steady_clock::time_point started_;
+    std::string why_;
+    bool ended_ = false;
+};
+// Polls `condition` until it holds (true) or `p` is exhausted (false).
+bool wait_until(const std::function<bool()> &condition, patience &p, double poll_s = 0.02);
 
 // The path of a program a test drives: the environment variable `variable`
 // where it is set and not empty, else `built`, the path the test was built
@@ -137,6 +187,8 @@ pid_t window_pid(Display *dpy, Window w);
 // before it creates subwindows or draws, so wait (wait_until) for what a
 // test needs next, e.g. a child window or some pixels of a known colour.
 Window find_window_by_pid(Display *dpy, pid_t pid, double timeout_s);
+// The same, for as long as the program is getting on (see patience).
+Window find_window_by_pid(Display *dpy, pid_t pid, patience &p);
 // Same, matching WM_CLASS (instance or class) or WM_NAME exactly. freeglut
 // sets no WM_CLASS, so for GLUT programs this matches the title.
 Window find_window_by_name(Display *dpy, const std::string &name, double timeout_s);
@@ -270,6 +322,10 @@ private:
 // timeout_s, saying which window was not drawn.
 image capture_settled(Display *dpy, Window w, frame_watch &watch, std::optional<rect> sub = {},
                       double timeout_s = 10.0, int max_pixels = 4);
+// The same, for as long as the program drawing `w` is getting on (see
+// patience).
+image capture_settled(Display *dpy, Window w, frame_watch &watch, std::optional<rect> sub,
+                      patience &p, int max_pixels = 4);
 
 bool write_png(const image &img, const std::string &path);  // RGB8
 image read_png(const std::string &path);                    // throws on failure

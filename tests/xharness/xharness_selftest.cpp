@@ -31,15 +31,28 @@ protected:
 
     Display *dpy() const { return server->display(); }
 
-    // Starts `exe` and returns its window, 0 if none appeared.
+    // Starts `exe` and returns its window, 0 if none appeared while it was
+    // getting on (`why` then says what it did instead).
     Window launch(const std::string &exe, const std::vector<std::string> &argv)
     {
         proc = std::make_unique<child_process>(exe, argv, server->name());
-        return find_window_by_pid(dpy(), proc->pid(), 10);
+        patience opening(proc->pid(), {server->pid()});
+        const Window w = find_window_by_pid(dpy(), proc->pid(), opening);
+        why = opening.why() + "; " + proc->describe();
+        return w;
+    }
+
+    // The program's exit status once it has ended, for as long as it is
+    // getting on.
+    std::optional<int> ended()
+    {
+        patience ending(proc->pid(), {server->pid()});
+        return proc->wait_exit(ending);
     }
 
     static xvfb *server;
     std::unique_ptr<child_process> proc;
+    std::string why;  // what became of the last launch
 };
 
 xvfb *OnItsServer::server = nullptr;
@@ -65,7 +78,7 @@ TEST_F(FixtureWindow, IsFoundInspectedCapturedAndClosedByEscape)
 {
     const std::string title = "xharness fixture \xE2\x9C\x93 \xC3\xBC";  // non-ASCII on purpose
     Window w = start(title);
-    ASSERT_NE(w, 0u) << proc->output();
+    ASSERT_NE(w, 0u) << why;
 
     EXPECT_EQ(window_pid(dpy(), w), proc->pid());
     EXPECT_EQ(window_title(dpy(), w), title);
@@ -103,14 +116,14 @@ TEST_F(FixtureWindow, IsFoundInspectedCapturedAndClosedByEscape)
     // Keys go to the window under the pointer.
     move_to(dpy(), 50 + 150, 60 + 50);
     tap_key(dpy(), XK_Escape);
-    EXPECT_EQ(proc->wait_exit(10), std::optional<int>(0)) << proc->output();
+    EXPECT_EQ(ended(), std::optional<int>(0)) << proc->output();
     EXPECT_NE(proc->output().find("key 27 in main"), std::string::npos) << proc->output();
 }
 
 TEST_F(FixtureWindow, FollowsDragsResizeAndWindowClose)
 {
     Window w = start();
-    ASSERT_NE(w, 0u) << proc->output();
+    ASSERT_NE(w, 0u) << why;
 
     drag(dpy(), 50 + 20, 60 + 10, 50 + 100, 60 + 60, 5, 1, {XK_Shift_L});
     EXPECT_TRUE(output_has("button 0 down at 20,10 shift\nbutton 0 up at 100,60 shift\n"))
@@ -121,24 +134,24 @@ TEST_F(FixtureWindow, FollowsDragsResizeAndWindowClose)
     EXPECT_EQ(to_string(window_rect(dpy(), w)), "300x220+50+60");
 
     send_wm_delete(dpy(), w);
-    EXPECT_EQ(proc->wait_exit(10), std::optional<int>(0)) << proc->output();
+    EXPECT_EQ(ended(), std::optional<int>(0)) << proc->output();
     EXPECT_FALSE(window_exists(dpy(), w));
 }
 
 TEST_F(FixtureWindow, ReportsExitCodesAndSignals)
 {
     Window w = start();
-    ASSERT_NE(w, 0u) << proc->output();
+    ASSERT_NE(w, 0u) << why;
     move_to(dpy(), 50 + 100, 60 + 50);
     tap_key(dpy(), XK_q);
-    EXPECT_EQ(proc->wait_exit(10), std::optional<int>(3)) << proc->output();
+    EXPECT_EQ(ended(), std::optional<int>(3)) << proc->output();
     EXPECT_FALSE(proc->running());
 
-    ASSERT_NE(start(), 0u) << proc->output();
+    ASSERT_NE(start(), 0u) << why;
     EXPECT_EQ(proc->wait_exit(0.2), std::nullopt);
     EXPECT_TRUE(proc->running());
     proc->send_signal(SIGTERM);
-    EXPECT_EQ(proc->wait_exit(10), std::optional<int>(128 + SIGTERM));
+    EXPECT_EQ(ended(), std::optional<int>(128 + SIGTERM));
 }
 
 // A window that draws nothing for a while after it maps, then fills itself
@@ -166,7 +179,7 @@ TEST_F(LateWindow, IsTakenOnlyOnceDrawnAfterStartUp)
 {
     frame_watch watch(dpy());  // before the program starts
     Window w = start("1.5");
-    ASSERT_NE(w, 0u) << proc->output();
+    ASSERT_NE(w, 0u) << why;
     const image shot = capture_settled(dpy(), w, watch);
     EXPECT_EQ(pixels_of(shot, late_colour), 160 * 120);
     if (::testing::Test::HasFailure())
@@ -176,7 +189,7 @@ TEST_F(LateWindow, IsTakenOnlyOnceDrawnAfterStartUp)
 TEST_F(LateWindow, IsTakenOnlyOnceDrawnAfterInput)
 {
     Window w = start();  // draws on 'd' only
-    ASSERT_NE(w, 0u) << proc->output();
+    ASSERT_NE(w, 0u) << why;
     // The fault this guards against: the undrawn window holds still, so a
     // capture that only waits for two equal pictures returns it black.
     const image stable = capture_stable(dpy(), w);
@@ -196,7 +209,7 @@ TEST_F(LateWindow, IsTakenOnlyOnceDrawnAfterInput)
         save_on_failure(shot, "selftest-late-settled");
     }
     tap_key(dpy(), XK_Escape);
-    EXPECT_EQ(proc->wait_exit(10), std::optional<int>(0)) << proc->output();
+    EXPECT_EQ(ended(), std::optional<int>(0)) << proc->output();
 }
 
 TEST(child_process, WithoutDisplayFailsAndSaysWhy)
@@ -236,6 +249,49 @@ TEST(child_process, DescribesHowItEndedAndTheEndOfItsOutput)
     const std::string running = p->describe();
     EXPECT_EQ(running.rfind("still running ", 0), 0u) << running;
     EXPECT_NE(running.find(" s after it started; its output:\nstarted\n"), std::string::npos) << running;
+}
+
+// A wait on a program's progress: over once the program has used its
+// processor time, sat asleep, or ended, and not while it works, however long
+// that takes on the clock.
+TEST(patience, EndsOnAProgramThatGetsNowhereAndNotOnOneAtWork)
+{
+    struct wait_case {
+        const char *name;
+        const char *script;
+        bool stop;            // SIGSTOP it once started
+        double cpu_s, asleep_s;
+        const char *reached;  // output the wait is for; nullptr: it never comes
+        const char *why;      // what the wait says when it is over
+    };
+    const wait_case cases[] = {
+        {"asleep", "echo started; exec sleep 30", false, 5, 0.6, nullptr, "sat asleep"},
+        {"stopped", "echo started; exec sleep 30", true, 5, 0.6, nullptr, "sat asleep"},
+        {"spinning", "echo started; while :; do :; done", false, 0.5, 5, nullptr, "round in circles"},
+        {"ended", "echo started; exit 3", false, 5, 5, nullptr, "it ended"},
+        // Busy for longer than its asleep budget (a second or more of
+        // processor time): still getting on.
+        {"working", "echo started; i=0; while [ $i -lt 600000 ]; do i=$((i+1)); done; echo done; exec sleep 30",
+         false, 60, 0.3, "done", ""},
+        // Asleep for less than its budget, then the output comes.
+        {"napping", "echo started; sleep 0.3; echo done; exec sleep 30", false, 5, 3, "done", ""},
+    };
+    for (const wait_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        child_process p("/bin/sh", {"sh", "-c", c.script}, std::nullopt);
+        ASSERT_TRUE(wait_until([&] { return p.output().rfind("started\n", 0) == 0; }, 10));
+        if (c.stop)
+            p.send_signal(SIGSTOP);
+        patience wait(p.pid(), {}, c.cpu_s, c.asleep_s);
+        const std::string wanted = c.reached ? c.reached : "never";
+        const bool reached = wait_until([&] { return p.output().find(wanted) != std::string::npos; }, wait);
+        EXPECT_EQ(reached, c.reached != nullptr) << wait.why() << "; " << p.describe();
+        if (!reached) {
+            EXPECT_NE(wait.why().find(c.why), std::string::npos) << wait.why();
+        }
+        if (c.stop)
+            p.send_signal(SIGCONT);
+    }
 }
 
 TEST(Images, RoundTripThroughPngAndCompareWithTolerance)
