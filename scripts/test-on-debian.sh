@@ -53,6 +53,9 @@
 # A step that fails is named, with the release and the end of its log, which
 # names the failing passes and tests.
 set -euo pipefail
+# Started from a bare environment (env -i), bash keeps a PATH of its own
+# but passes none on, and HOME is unset; the cache lives under HOME.
+export PATH HOME=${HOME:-~}
 cd "$(dirname "$0")/.."
 
 all_steps=(run.sh screenshot test.sh test-windows.sh)
@@ -88,7 +91,7 @@ main() {
   trap 'exit 129' HUP
 
   mirrors
-  cache=$(realpath -m -- "${XDG_CACHE_HOME:-~/.cache}/scene-viewer/debian")
+  cache=$(realpath -m -- "${XDG_CACHE_HOME:-$HOME/.cache}/scene-viewer/debian")
   root=$cache/$release
   mkdir -p "$cache"
   packages=$(scripts/setup.sh --list windows | LC_ALL=C sort -u)
