@@ -804,8 +804,9 @@ TEST_F(WineCheck, SceneFollowsTheSameInputAsTheNativeViewer) {
   struct modal_step {
     const char *name;
     std::vector<frames_action> done;  // one after the other
-    // Whether each step of the spin is drawn; not while minimised, where
-    // GLUT's idle work goes on but nothing is drawn. There the spin is seen
+    // Whether frames tell each step of the spin: not while minimised, where
+    // GLUT's idle work goes on but nothing is drawn, nor through a
+    // maximise, whose resizes bring damage beyond the frames. There the spin is seen
     // to go on after, and the rotation is not followed on.
     bool whole_steps = true;
   };
@@ -841,7 +842,7 @@ TEST_F(WineCheck, SceneFollowsTheSameInputAsTheNativeViewer) {
       // (8 px a press), Enter. (Not under Wine 10: there M in the system
       // menu closes it and starts no move loop in a window Wine manages
       // itself, as it did before the toolkit subclassed the window too.)
-      {"keyboard-move-and-maximised",
+      {"keyboard-move",
        {[this, docked_now](damage_counter &frames) {
          if (wine_major_ >= 10) {
            std::printf("wine_check: the keyboard's move: not tried under Wine %d\n", wine_major_);
@@ -878,9 +879,13 @@ TEST_F(WineCheck, SceneFollowsTheSameInputAsTheNativeViewer) {
          EXPECT_EQ(glm::ivec2(after.x - before.x, after.y - before.y), glm::ivec2(-16, -8)) << "the window's move";
          docked_now();
          return counted + frames.take();
-       },
-        // Maximised and restored by double clicks on the title bar.
-        [this, docked_now](damage_counter &frames) {
+       }}},
+      // Maximised and restored by double clicks on the title bar. The
+      // window's resizes there bring damage of the scene's window beyond its
+      // frames (300 a second was counted at times), so frames cannot tell
+      // the passes: the spin is seen to go on after, as after a minimise.
+      {"maximised-and-restored",
+       {[this, docked_now](damage_counter &frames) {
          int counted = frames.take();
          for (bool to_zoomed : {true, false}) {
            const glm::ivec2 p = frame_point(0.5, 0.0);
@@ -893,7 +898,8 @@ TEST_F(WineCheck, SceneFollowsTheSameInputAsTheNativeViewer) {
                                                    [to_zoomed](const windows_look &l) { return l.zoomed == to_zoomed; });
          }
          return counted;
-       }}},
+       }},
+       false},
       // Minimised by its button, restored as the shell does.
       {"minimised-and-restored",
        {[this, docked_now](damage_counter &frames) {
