@@ -806,8 +806,8 @@ TEST_F(WineCheck, SceneFollowsTheSameInputAsTheNativeViewer) {
     std::vector<frames_action> done;  // one after the other
     // Whether frames tell each step of the spin: not while minimised, where
     // GLUT's idle work goes on but nothing is drawn, nor through a
-    // maximise, whose resizes bring damage beyond the frames. There the spin is seen
-    // to go on after, and the rotation is not followed on.
+    // maximise, whose resizes bring damage beyond the frames. There the
+    // spin is seen to go on after, and the rotation is not followed on.
     bool whole_steps = true;
   };
   const auto held_spot = [this](frame_spot spot) {
