@@ -135,6 +135,13 @@ pass_report() {
   done
   for name in "${pass_names[@]}"; do
     [ "${pass_state[$name]}" = failed ] || continue
+    # A failing test's own lines come long before the log's end, where
+    # CTest sums up: without them a failure seen once in CI cannot be told.
+    if grep -qE ': Failure$|C\+\+ exception' "$pass_logs/$name.log"; then
+      echo
+      echo "passes: FAILED: $name; what its failing tests said:"
+      grep -B1 -A14 -E ': Failure$|C\+\+ exception' "$pass_logs/$name.log" | head -n 150 | sed 's/^/  | /'
+    fi
     echo
     echo "passes: FAILED: $name; the end of $pass_logs/$name.log:"
     tail -n 40 "$pass_logs/$name.log" | sed 's/^/  | /'

@@ -2,7 +2,9 @@
 # scripts/passes.sh as the test command uses it, on passes that do no work:
 # a pass of several steps fails at its first failing step, and is reported
 # failed, whether the caller runs the passes with set -e on or turned off to
-# go on after a failure; a pass that needs a failed one is not run.
+# go on after a failure; a pass that needs a failed one is not run; and the
+# report of a failed pass shows what its failing test said, however far
+# above its log's end that is.
 #   passes_check.sh SCRIPTS-FOLDER WORK-FOLDER
 set -euo pipefail
 scripts=$(realpath -- "$1")
@@ -18,10 +20,18 @@ set -euo pipefail
 source "$1/passes.sh"
 work=$2
 steps() { false; echo "went on past the failed step" >"$work/went-on"; }
+# A test's failure, then a hundred lines of a test runner's summing up.
+failing_test() {
+  echo "/src/tests/some_test.cpp:12: Failure"
+  echo "Expected equality of these values: rotation, held"
+  seq 100
+  false
+}
 passes_init "$work/logs"
 pass two-steps light "" steps
 pass after light "two-steps" true
 pass fine light "" true
+pass failing-test light "" failing_test
 if [ "$3" = plain ]; then
   run_passes
 else
@@ -40,6 +50,8 @@ for caller in plain "going on"; do
   grep -q 'two-steps failed' "$log" || why+=("the pass was not reported failed")
   grep -q 'after not run' "$log" || why+=("the pass that needs it ran")
   grep -q 'fine passed' "$log" || why+=("the pass without the failure did not pass")
+  grep -q 'Expected equality of these values: rotation, held' "$log" ||
+    why+=("the report left out what the failing test said")
   if ((${#why[@]})); then
     echo "FAIL: run_passes called $caller: $(IFS=';'; echo "${why[*]}")"
     sed 's/^/  | /' "$log"
