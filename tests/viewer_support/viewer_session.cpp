@@ -49,10 +49,15 @@ viewer_session::viewer_session(const std::string &argv0, const std::vector<std::
   window_ = xharness::find_window_by_pid(dpy(), app_.pid(), opening);
   if (!window_) throw std::runtime_error("the viewer opened no window: " + stuck(opening));
   xharness::patience docking = patience();
-  if (!xharness::wait_until([&] { return docked(); }, docking))
-    throw std::runtime_error("the viewer's panel is not docked: window " + to_string(rect()) +
-                             ", panel " + to_string(panel_rect()) + ": " + stuck(docking));
-  picture();
+  try {
+    if (!xharness::wait_until([&] { return docked(); }, docking))
+      throw std::runtime_error("the viewer's panel is not docked: window " + to_string(rect()) +
+                               ", panel " + to_string(panel_rect()));
+    picture();
+  } catch (const std::exception &e) {
+    // Its window gone, or never drawn: what became of the viewer tells why.
+    throw std::runtime_error(std::string(e.what()) + ": " + stuck(docking));
+  }
 }
 
 std::optional<int> viewer_session::wait_exit() {
