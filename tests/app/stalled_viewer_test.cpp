@@ -25,13 +25,15 @@ using namespace panel_geometry;
 
 using late_drag::lead, late_drag::last, late_drag::vertical, late_drag::last_step;
 
-// Once the drag has left the ball at `dragged` and it was let go at rest:
-// the drag's last motion is handled first, then the release. A resize sent
-// after it shows; once it has, the release has been handled, and the ball
-// must hold still across frames.
+// Once the drag has left the ball at `dragged` and it was let go at rest.
+// The viewer handles the drag's motions, then the release, then a resize
+// sent after them: once the resize shows, the release has been handled, and
+// the ball must be at `dragged` and hold still across frames. (Not waited
+// for as the ball reaching `dragged`: a drag that comes back over its
+// pixels passes through it on the way, long before its end.)
 void expect_held_still(viewer_session &viewer, const glm::dmat4 &dragged) {
-  expect_rotation(rotation_near(viewer, ball_model::as_floats(dragged)), ball_model::as_floats(dragged));
   viewer.resize(500, 520);
+  expect_rotation(rotation_of(viewer), ball_model::as_floats(dragged));
   for (int i = 0; i < 2; ++i) {
     const std::vector<float> before = rotation_of(viewer);
     ASSERT_TRUE(viewer.wait_frames(3));
