@@ -53,7 +53,9 @@ void drag_right(Display *dpy, pid_t pid, int x, int y, int lead, int last,
     xharness::sleep_s(step_s);
     xharness::move_to(dpy, x + i, y);
   }
-  EXPECT_TRUE(xharness::wait_until(lead_shown, 10.0)) << "the drag's first motions did not show";
+  xharness::patience showing(pid);
+  EXPECT_TRUE(xharness::wait_until(lead_shown, showing))
+      << "the drag's first motions did not show: " << showing.why();
   if (ending.stalled) {
     EXPECT_TRUE(stop_process(pid)) << "the program did not stop";
   }

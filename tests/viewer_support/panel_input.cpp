@@ -19,12 +19,13 @@ void expect_rotation(const std::vector<float> &seen, const std::vector<float> &e
 void drag_in_panel(viewer_session &v, int x, int y, const std::vector<glm::ivec2> &offsets,
                    const std::function<bool()> &handled, bool at_rest, double step_delay_s) {
   const auto to_root = [&](int px, int py) { return glm::ivec2(v.panel_root_x(px), v.panel_root_y(py)); };
-  drag_in_panel(v.dpy(), to_root, x, y, offsets, handled, at_rest, step_delay_s);
+  xharness::patience waiting = v.patience();
+  drag_in_panel(v.dpy(), to_root, x, y, offsets, handled, &waiting, at_rest, step_delay_s);
 }
 
 void drag_in_panel(Display *dpy, const std::function<glm::ivec2(int x, int y)> &to_root, int x, int y,
                    const std::vector<glm::ivec2> &offsets, const std::function<bool()> &handled,
-                   bool at_rest, double step_delay_s) {
+                   xharness::patience *waiting, bool at_rest, double step_delay_s) {
   const glm::ivec2 start = to_root(x, y);
   xharness::move_to(dpy, start.x, start.y);
   const xharness::held pressed(dpy, {}, {1});
@@ -34,7 +35,8 @@ void drag_in_panel(Display *dpy, const std::function<glm::ivec2(int x, int y)> &
     xharness::move_to(dpy, at.x, at.y);
   }
   if (handled) {
-    EXPECT_TRUE(xharness::wait_until(handled, 10.0)) << "the drag's last motion did not show";
+    EXPECT_TRUE(waiting ? xharness::wait_until(handled, *waiting) : xharness::wait_until(handled, 10.0))
+        << "the drag's last motion did not show" << (waiting ? ": " + waiting->why() : "");
   }
   constexpr double rest_slack_s = 0.1 + 0.05;  // the toolkit's 100 ms, and a margin
   if (at_rest) xharness::sleep_s(rest_slack_s);

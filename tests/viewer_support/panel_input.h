@@ -20,7 +20,8 @@ void expect_rotation(const std::vector<float> &seen, const std::vector<float> &e
 
 // Presses at a panel point, moves through the given offsets one motion event
 // each and releases: a drag whose every position is known. With `handled`,
-// the release waits until it holds (the last motion's effect read back);
+// the release waits until it holds (the last motion's effect read back),
+// for as long as the viewer is getting on (viewer_session::patience);
 // without, it follows the last motion at once, and a ball is let go while
 // moving. `at_rest` then also lets the toolkit's rest slack pass with no
 // motion (a release more than 100 ms after the last motion that turned the
@@ -31,10 +32,12 @@ void drag_in_panel(viewer_session &v, int x, int y, const std::vector<glm::ivec2
                    const std::function<bool()> &handled = {}, bool at_rest = false,
                    double step_delay_s = 0.01);
 // The same in any program's panel: `to_root` gives a panel point's root
-// coordinates.
+// coordinates, and `handled`, if given, is waited for as long as `waiting`
+// allows.
 void drag_in_panel(Display *dpy, const std::function<glm::ivec2(int x, int y)> &to_root, int x, int y,
                    const std::vector<glm::ivec2> &offsets, const std::function<bool()> &handled = {},
-                   bool at_rest = false, double step_delay_s = 0.01);
+                   xharness::patience *waiting = nullptr, bool at_rest = false,
+                   double step_delay_s = 0.01);
 
 // `steps` offsets evenly along the way to (dx, dy), ending there.
 std::vector<glm::ivec2> straight(int dx, int dy, int steps);

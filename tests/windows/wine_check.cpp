@@ -108,7 +108,7 @@ struct viewer_window {
   void drag_in_panel(int x, int y, int dx, int dy, const std::vector<KeySym> &modifiers = {}) const {
     const xharness::held held(dpy, modifiers);
     const auto to_root = [&](int px, int py) { return glm::ivec2(panel_root_x(px), panel_root_y(py)); };
-    ::drag_in_panel(dpy, to_root, x, y, straight(dx, dy, 10), {}, true);
+    ::drag_in_panel(dpy, to_root, x, y, straight(dx, dy, 10), {}, nullptr, true);
   }
 
   // Keys go to the window under the pointer (no window manager). A click on
