@@ -39,11 +39,13 @@ bool turns_across_frames(const viewer_session &v) {
 // reaching the viewer late move it only once).
 bool spinning(const viewer_session &v) {
   const auto moves = [&] { return turns_across_frames(v); };
-  return xharness::wait_until(moves, 10.0) && moves() && moves();
+  xharness::patience p = v.patience();
+  return xharness::wait_until(moves, p) && moves() && moves();
 }
 
 bool stops_spinning(const viewer_session &v) {
-  return xharness::wait_until([&] { return !turns_across_frames(v); }, 10.0);
+  xharness::patience p = v.patience();
+  return xharness::wait_until([&] { return !turns_across_frames(v); }, p);
 }
 
 TEST(Panel, DockedAlongTheBottomWithBothControlsAndNoSeparator) {
@@ -90,6 +92,7 @@ TEST(Panel, TheBallsPictureStaysInItsSquareTurnsWithTheBallAndHoldsStillAtRest) 
   // The panel once it holds across 5 scene frames.
   const auto settled = [&] {
     xharness::image now = panel_picture(), last;
+    xharness::patience p = viewer.patience();
     const bool still = xharness::wait_until(
         [&] {
           last = now;
@@ -97,7 +100,7 @@ TEST(Panel, TheBallsPictureStaysInItsSquareTurnsWithTheBallAndHoldsStillAtRest) 
           now = panel_picture();
           return xharness::compare(now, last, 2).differing_pixels == 0;
         },
-        10.0);
+        p);
     EXPECT_TRUE(still) << "the panel keeps changing";
     return now;
   };
@@ -141,7 +144,8 @@ TEST(Panel, IsDrawnOnlyWhenSomethingInItChangesAndOnceForEachChange) {
   damage_counter scene = viewer.scene_frames();
   const auto frames = [&](int n) {
     int seen = 0;
-    return xharness::wait_until([&] { return (seen += scene.take()) >= n; }, 30.0, 0.002);
+    xharness::patience p = viewer.patience();
+    return xharness::wait_until([&] { return (seen += scene.take()) >= n; }, p, 0.002);
   };
   const auto picture = [&] { return xharness::capture(dpy, viewer.panel()); };
 
@@ -160,8 +164,9 @@ TEST(Panel, IsDrawnOnlyWhenSomethingInItChangesAndOnceForEachChange) {
   for (const char *to : {"the ball", "the zoom control", "none"}) {
     const xharness::image before = picture();
     xharness::tap_key(dpy, XK_Tab);
+    xharness::patience p = viewer.patience();
     ASSERT_TRUE(xharness::wait_until(
-        [&] { return xharness::compare(picture(), before, 2).differing_pixels > 0; }, 10.0))
+        [&] { return xharness::compare(picture(), before, 2).differing_pixels > 0; }, p))
         << "the new active control (" << to << ") should be drawn";
     scene.take();
     ASSERT_TRUE(frames(20));
@@ -174,8 +179,9 @@ TEST(Panel, IsDrawnOnlyWhenSomethingInItChangesAndOnceForEachChange) {
   const auto tab_shown = [&] {
     const xharness::image before = picture();
     xharness::tap_key(dpy, XK_Tab);
+    xharness::patience p = viewer.patience();
     return xharness::wait_until(
-        [&] { return xharness::compare(picture(), before, 2).differing_pixels > 0; }, 10.0);
+        [&] { return xharness::compare(picture(), before, 2).differing_pixels > 0; }, p);
   };
   ASSERT_TRUE(tab_shown()) << "the ball should be active again";
   ASSERT_TRUE(frames(20));
@@ -342,7 +348,8 @@ TEST(BallSpin, AFlickedBallTurnsByItsLastDragStepAtEveryPassUntilPressed) {
   // until it was seen stopped, but for the last read's pass, whose step may
   // have come after the read.
   int before_press = 0;
-  ASSERT_TRUE(xharness::wait_until([&] { return (before_press += scene.take()) >= 20; }, 10.0, 0.002))
+  xharness::patience drawing = viewer.patience();
+  ASSERT_TRUE(xharness::wait_until([&] { return (before_press += scene.take()) >= 20; }, drawing, 0.002))
       << "the scene stopped drawing";
   click_panel(viewer, ball_x, ball_y);
   const std::vector<float> stopped = stopped_rotation(viewer);
@@ -370,8 +377,9 @@ TEST_P(BallSpinLeft, StopsAndStaysStoppedWhenTheBallIsActiveAgain) {
   Display *dpy = viewer.dpy();
   const auto panel_picture = [&] { return xharness::capture(dpy, viewer.panel()); };
   const auto shown = [&](const xharness::image &before) {
+    xharness::patience p = viewer.patience();
     return xharness::wait_until(
-        [&] { return xharness::compare(panel_picture(), before, 2).differing_pixels > 0; }, 10.0);
+        [&] { return xharness::compare(panel_picture(), before, 2).differing_pixels > 0; }, p);
   };
   flick_right(viewer);
   ASSERT_TRUE(spinning(viewer));

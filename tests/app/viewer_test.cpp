@@ -52,7 +52,8 @@ TEST(Input, OrdinaryInputInTheSceneChangesNothing) {
   const int zx = viewer.panel_root_x(panel_geometry::zoom_x), zy = viewer.panel_root_y(panel_geometry::zoom_y);
   xharness::drag(dpy, zx, zy, zx, zy - 50, 10);
   const auto zoom = [&] { return viewer.memory().floats("user_offset", 3); };
-  xharness::wait_until([&] { return std::abs(zoom()[2] - 1.0f) < 1e-5f; }, 10.0);
+  xharness::patience zooming = viewer.patience();
+  xharness::wait_until([&] { return std::abs(zoom()[2] - 1.0f) < 1e-5f; }, zooming);
   ASSERT_TRUE(viewer.alive()) << viewer.process().output();
   const std::vector<float> offset = zoom();
   EXPECT_EQ(offset[0], 0.0f);
@@ -93,7 +94,8 @@ TEST(Idle, TheSceneIsDrawnAtEveryPassAfterInputInThePanelAndWhileTheBallSpins) {
 
   // Let go while moving.
   drag_in_panel(viewer, panel_geometry::ball_x, panel_geometry::ball_y, straight(30, 0, 6), {}, false, 0.005);
-  ASSERT_TRUE(xharness::wait_until([&] { return rotation_of(viewer)[0] < 0.999f; }, 10.0)) << "no spin";
+  xharness::patience spinning = viewer.patience();
+  ASSERT_TRUE(xharness::wait_until([&] { return rotation_of(viewer)[0] < 0.999f; }, spinning)) << "no spin";
   for (int i = 0; i < 3; ++i) {
     const std::vector<float> before = rotation_of(viewer);
     ASSERT_TRUE(viewer.wait_frames(2)) << "the scene is not drawn while the ball spins";
