@@ -24,7 +24,8 @@ TEST(CleanExit, EscAfterAFewSecondsOfUseEndsWithStatusZero) {
   damage_counter scene(viewer_server().name(), viewer.window(), xharness::rect{0, 0, 500, 500 - height});
   const auto frames = [&](int n) {
     int seen = 0;
-    return xharness::wait_until([&] { return (seen += scene.take()) >= n; }, 60.0, 0.002);
+    xharness::patience p = viewer.patience();
+    return xharness::wait_until([&] { return (seen += scene.take()) >= n; }, p, 0.002);
   };
   const auto rotation = [&] { return viewer.memory().floats("user_rotation", 16); };
 

@@ -204,8 +204,9 @@ float zoom_drag(viewer_session &v, const process_memory &memory, int travel,
   const int x = v.panel_root_x(zoom_x), y = v.panel_root_y(zoom_y);
   xharness::drag(v.dpy(), x, y, x, y - travel, 4, 1, mods);
   const double tolerance = 1e-4 + 1e-6 * std::fabs(expected);
+  xharness::patience writing = v.patience();
   const bool written = xharness::wait_until(
-      [&] { return std::fabs(zoom_of(memory) - expected) <= tolerance; }, 10.0);
+      [&] { return std::fabs(zoom_of(memory) - expected) <= tolerance; }, writing);
   EXPECT_TRUE(written) << "a zoom drag of " << travel << " pixels from " << before << " gave "
                        << zoom_of(memory) << ", not " << expected;
   return zoom_of(memory);
@@ -229,13 +230,14 @@ TEST(InputStorm, LeavesTheViewerAliveSoundAndResponsive) {
   xharness::click(dpy, viewer.panel_root_x(empty_x), viewer.panel_root_y(empty_y));
   const process_memory memory = viewer.memory();
   std::vector<float> rotation;
+  xharness::patience stopping = viewer.patience();
   const bool still = xharness::wait_until(
       [&] {
         rotation = memory.floats("user_rotation", 16);
         viewer.wait_frames(3);
         return memory.floats("user_rotation", 16) == rotation;
       },
-      10.0);
+      stopping);
   ASSERT_TRUE(still) << "the ball kept turning after a press on the panel";
 
   EXPECT_EQ(reliability::rotation_fault(rotation), "");

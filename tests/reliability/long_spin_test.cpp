@@ -52,13 +52,14 @@ TEST(LongSpin, StaysAPureRotationAndKeepsTheSceneAsDrawnUntilPressed) {
   // frames (a turn at every one while it spins), then make sure it stays.
   xharness::click(dpy, viewer.panel_root_x(ball_x), viewer.panel_root_y(ball_y));
   std::vector<float> stopped;
+  xharness::patience stopping = viewer.patience();
   xharness::wait_until(
       [&] {
         stopped = spin_meter::read_rotation(viewer);
         viewer.wait_frames(3);
         return rotation() == stopped;
       },
-      10.0);
+      stopping);
   ASSERT_TRUE(viewer.wait_frames(20)) << "the viewer stopped drawing";
   EXPECT_EQ(rotation(), stopped) << "still turning after a press on the ball";
   EXPECT_EQ(reliability::rotation_fault(stopped), "");

@@ -60,13 +60,14 @@ TEST(ResizeStorm, PanelStaysDockedAndTheProjectionFollowsTheFreeArea) {
     const xharness::rect panel{0, s.h - panel_h, std::max(s.w, panel_content_w), panel_h};
     xharness::resize(viewer.dpy(), viewer.window(), s.w, s.h);
     float seen = NAN;
+    xharness::patience settling = viewer.patience();
     const bool settled = xharness::wait_until(
         [&] {
           seen = memory.value("view_aspect");
           return viewer.rect().w == s.w && viewer.rect().h == s.h &&
                  viewer.panel_rect() == panel && seen == aspect;
         },
-        10.0, 0.005);
+        settling, 0.005);
     ASSERT_TRUE(settled) << "size " << i << ", " << s.w << "x" << s.h << ": the window is "
                          << to_string(viewer.rect()) << ", the panel "
                          << to_string(viewer.panel_rect())
