@@ -29,7 +29,9 @@ xharness::image panel_after_keys(viewer_session &viewer, int tabs, const std::ve
   for (size_t i = 0; i < typed_keys.size(); ++i) {
     xharness::frame_watch typed = viewer.watch();
     xharness::tap_key(dpy, typed_keys[i]);
-    EXPECT_TRUE(typed.wait_drawn(viewer.panel(), 10.0)) << "key " << i + 1 << " was not drawn";
+    xharness::patience drawing = viewer.patience();
+    EXPECT_TRUE(xharness::wait_until([&] { return typed.drawn(viewer.panel()); }, drawing, 0.005))
+        << "key " << i + 1 << " was not drawn: " << drawing.why();
   }
   return xharness::crop(viewer.picture(), viewer.panel_rect());
 }
