@@ -46,13 +46,12 @@ void expect_a_working_panel(xharness::xvfb &server, xharness::child_process &app
   // Panel grey at a spot with no control, the program's blue above it.
   const xharness::pixel_test panel_grey = xharness::near_colour({204, 204, 204}, 2);
   const xharness::pixel_test blue = xharness::near_colour({0, 0, 255}, 2);
-  xharness::patience drawing(app.pid(), {server.pid()});
   const bool drawn = xharness::wait_until(
       [&] {
         const xharness::image img = xharness::capture(dpy, w);
         return panel_grey(img.at(250, 160)) && blue(img.at(150, 50));
       },
-      drawing);
+      10.0);
   if (!drawn) xharness::save_on_failure(xharness::capture(dpy, w), "panel-opens-" + name);
   ASSERT_TRUE(drawn);
 
@@ -61,9 +60,8 @@ void expect_a_working_panel(xharness::xvfb &server, xharness::child_process &app
   const int y = at.y + panel->area.y + panel_geometry::zoom_y;
   xharness::drag(dpy, x, y, x, y - 20);
   const xharness::pixel_test magenta = xharness::near_colour({255, 0, 255}, 2);
-  xharness::patience zooming(app.pid(), {server.pid()});
   const bool zoomed = xharness::wait_until(
-      [&] { return magenta(xharness::capture(dpy, w).at(150, 50)); }, zooming);
+      [&] { return magenta(xharness::capture(dpy, w).at(150, 50)); }, 10.0);
   if (!zoomed) xharness::save_on_failure(xharness::capture(dpy, w), "panel-zoom-" + name);
   EXPECT_TRUE(zoomed) << "a zoom drag did not reach the program";
 }
@@ -118,8 +116,7 @@ TEST_P(PanelOpens, WholeBeforeTheProgramsFirstFrame) {
       if (inside(d[first_frame], scene)) return true;
     return false;
   };
-  xharness::patience drawing(app.pid(), {server.pid()});
-  ASSERT_TRUE(xharness::wait_until(framed, drawing)) << "the program never drew: " << drawing.why();
+  ASSERT_TRUE(xharness::wait_until(framed, 10.0)) << "the program never drew";
   const std::vector<xharness::rect> &d = screen.drawn();
   std::string order;
   bool panel_first = false;
@@ -149,15 +146,15 @@ TEST(PanelWithoutGlx, SaysOnceWhatWillNotWorkAndStillWorks) {
 }
 
 // The panel the program's window holds, once it is at `want` (relative to
-// the window); the last place seen otherwise, once `p` is exhausted.
-xharness::rect panel_at(Display *dpy, Window w, const xharness::rect &want, xharness::patience p) {
+// the window); the last place seen otherwise.
+xharness::rect panel_at(Display *dpy, Window w, const xharness::rect &want) {
   xharness::rect seen{};
   xharness::wait_until(
       [&] {
         if (const auto c = xharness::viewable_child(dpy, w)) seen = c->area;
         return seen == want;
       },
-      p);
+      10.0);
   return seen;
 }
 
@@ -176,8 +173,7 @@ TEST(ForwardedReshape, PutsThePanelAlongTheBottomEdgeAtEachNewSize) {
   for (const auto &s : sizes) {
     xharness::resize(dpy, w, s.w, s.h);
     const xharness::rect want{0, s.h - 80, std::max(s.w, panel_geometry::packed_width), 80};
-    EXPECT_EQ(panel_at(dpy, w, want, xharness::patience(app.pid(), {server.pid()})), want)
-        << "at " << s.w << "x" << s.h;
+    EXPECT_EQ(panel_at(dpy, w, want), want) << "at " << s.w << "x" << s.h;
   }
 }
 
@@ -207,16 +203,14 @@ TEST(ForwardedReshape, CallsTheProgramsCallbackOnceThePanelIsPlaced) {
     xharness::resize(dpy, w, s.w, s.h);
     const std::string want =
         "reshaped " + std::to_string(s.w) + "x" + std::to_string(s.h) + ", panel at 0," + std::to_string(s.h - 80);
-    xharness::patience saying(app.pid(), {server.pid()});
-    EXPECT_TRUE(xharness::wait_until([&] { return said(want); }, saying))
+    EXPECT_TRUE(xharness::wait_until([&] { return said(want); }, 10.0))
         << "no \"" << want << "\" in what the program said:\n" << app.output();
   }
 }
 
 // Whether the program's green, which follows the ball's turn, takes eight
-// values while the program is getting on (`p`): the ball spins and each
-// step redraws the program.
-bool colour_follows_a_spin(Display *dpy, Window w, xharness::patience p) {
+// values within 10 s: the ball spins and each step redraws the program.
+bool colour_follows_a_spin(Display *dpy, Window w) {
   std::vector<int> greens;
   return xharness::wait_until(
       [&] {
@@ -224,7 +218,7 @@ bool colour_follows_a_spin(Display *dpy, Window w, xharness::patience p) {
         if (std::find(greens.begin(), greens.end(), g) == greens.end()) greens.push_back(g);
         return greens.size() >= 8;
       },
-      p);
+      10.0);
 }
 
 // The toolkit's program handing it a null idle function, its panel seen
@@ -237,7 +231,6 @@ class NullIdleFunction : public ::testing::Test {
     x = at.x + panel_geometry::ball_x;
     y = at.y + 120 + panel_geometry::ball_y;
   }
-  xharness::patience patience() { return xharness::patience(app.pid(), {server.pid()}); }
   xharness::xvfb server;
   xharness::child_process app{panel_program(), {panel_program(), "null"}, server.name()};
   Display *dpy = server.display();
@@ -252,8 +245,7 @@ class NullIdleFunction : public ::testing::Test {
 // the turn. Without the spin, its colour would hold still after the drag.
 TEST_F(NullIdleFunction, AFlickedBallStillSpinsAndRedrawsTheProgram) {
   xharness::drag(dpy, x - 15, y, x + 15, y, 6);  // let go while moving
-  EXPECT_TRUE(colour_follows_a_spin(dpy, w, patience()))
-      << "the program's colour held still after the flick: the ball did not spin";
+  EXPECT_TRUE(colour_follows_a_spin(dpy, w)) << "the program's colour held still after the flick: the ball did not spin";
 }
 
 // With no idle function of the program's, once the ball stops the toolkit
@@ -268,13 +260,12 @@ TEST_F(NullIdleFunction, OnceNothingSpinsTheProgramSleepsUntilAFlick) {
   const int zoom_x = at.x + panel_geometry::zoom_x, zoom_y = at.y + 120 + panel_geometry::zoom_y;
   for (int round = 0; round < 2; ++round) {
     xharness::drag(dpy, x - 15, y, x + 15, y, 6);  // let go while moving
-    EXPECT_TRUE(colour_follows_a_spin(dpy, w, patience())) << "round " << round << ": the ball did not spin";
+    EXPECT_TRUE(colour_follows_a_spin(dpy, w)) << "round " << round << ": the ball did not spin";
     xharness::click(dpy, x, y);  // stops it
     // The zoom at 2 (red 255) from the working panel's drag, then 0, then 2.
     const int red = round == 0 ? 0 : 255;
     xharness::drag(dpy, zoom_x, zoom_y, zoom_x, zoom_y + (round == 0 ? 20 : -20));
-    xharness::patience zooming = patience();
-    EXPECT_TRUE(xharness::wait_until([&] { return xharness::capture(dpy, w).at(150, 50).r == red; }, zooming))
+    EXPECT_TRUE(xharness::wait_until([&] { return xharness::capture(dpy, w).at(150, 50).r == red; }, 10.0))
         << "round " << round << ": the zoom drag did not show";
     EXPECT_TRUE(sleeps()) << "round " << round << ": the program never waits once the ball has stopped ("
                           << xharness::process_state(app.pid()) << ")";
@@ -290,28 +281,24 @@ TEST(MainGfxWindow, AControlsChangeRedrawsTheWindowTheProgramNamed) {
   xharness::xvfb server;
   xharness::child_process app(panel_program(), {panel_program(), "gfx"}, server.name());
   Display *dpy = server.display();
-  const auto patience = [&] { return xharness::patience(app.pid(), {server.pid()}); };
-  xharness::patience opening = patience();
-  const Window w = xharness::find_window_by_pid(dpy, app.pid(), opening);
-  ASSERT_NE(w, 0u) << opening.why() << "; " << app.describe();
+  const Window w = xharness::find_window_by_pid(dpy, app.pid(), 20.0);
+  ASSERT_NE(w, 0u) << app.output();
   const xharness::rect panel_area{0, 120, 300, 80};
   const auto panel_open = [&] {
     for (const xharness::child_window &c : xharness::child_windows(dpy, w))
       if (c.viewable && c.area == panel_area) return true;
     return false;
   };
-  xharness::patience docking = patience();
-  ASSERT_TRUE(xharness::wait_until(panel_open, docking)) << "no panel window opened:\n" << app.output();
+  ASSERT_TRUE(xharness::wait_until(panel_open, 10.0)) << "no panel window opened:\n" << app.output();
 
   const auto shows = [&](const xharness::rgb &colour, const std::string &name) {
     const xharness::pixel_test near = xharness::near_colour(colour, 2);
-    xharness::patience drawing = patience();
     const bool shown = xharness::wait_until(
         [&] {
           const xharness::image img = xharness::capture(dpy, w);
           return near(img.at(50, 40)) && xharness::near_colour({204, 204, 204}, 2)(img.at(250, 160));
         },
-        drawing);
+        10.0);
     if (!shown) xharness::save_on_failure(xharness::capture(dpy, w), "main-gfx-" + name);
     return shown;
   };
@@ -342,8 +329,7 @@ TEST(CreateGluiSubwindow, RefusesEverySideButTheBottomAndSaysWhy) {
   for (const auto &c : cases) argv.push_back(std::to_string(c.flags));
   xharness::xvfb server;
   xharness::child_process app(panel_program(), argv, server.name());
-  xharness::patience ending(app.pid(), {server.pid()});
-  ASSERT_EQ(app.wait_exit(ending), 0) << ending.why() << "; " << app.describe();
+  ASSERT_EQ(app.wait_exit(20.0), 0) << app.describe();
   const std::string out = app.output();
   const std::string why = "glui: create_glui_subwindow: only GLUI_SUBWINDOW_BOTTOM is supported\n";
   size_t from = 0;
