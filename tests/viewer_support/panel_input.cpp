@@ -35,8 +35,8 @@ void drag_in_panel(Display *dpy, const std::function<glm::ivec2(int x, int y)> &
     xharness::move_to(dpy, at.x, at.y);
   }
   if (handled) {
-    EXPECT_TRUE(waiting ? xharness::wait_until(handled, *waiting) : xharness::wait_until(handled, 10.0))
-        << "the drag's last motion did not show" << (waiting ? ": " + waiting->why() : "");
+    EXPECT_TRUE(waiting && xharness::wait_until(handled, *waiting))
+        << "the drag's last motion did not show: " << (waiting ? waiting->why() : "no wait was given");
   }
   constexpr double rest_slack_s = 0.1 + 0.05;  // the toolkit's 100 ms, and a margin
   if (at_rest) xharness::sleep_s(rest_slack_s);

@@ -33,7 +33,7 @@ void drag_in_panel(viewer_session &v, int x, int y, const std::vector<glm::ivec2
                    double step_delay_s = 0.01);
 // The same in any program's panel: `to_root` gives a panel point's root
 // coordinates, and `handled`, if given, is waited for as long as `waiting`
-// allows.
+// (which it then needs) allows.
 void drag_in_panel(Display *dpy, const std::function<glm::ivec2(int x, int y)> &to_root, int x, int y,
                    const std::vector<glm::ivec2> &offsets, const std::function<bool()> &handled = {},
                    xharness::patience *waiting = nullptr, bool at_rest = false,
