@@ -80,8 +80,9 @@ std::string stuck_advice(const std::string &program) {
   const std::string filter =
       info ? std::string(" --gtest_filter='") + info->test_suite_name() + "." + info->name() + "'" : "";
   return "The wait lasts for as long as the " + program +
-         " or its X server is using the processor, however busy the machine is: a slow "
-         "machine does not end it, a stuck program does. To see it again on its own, run " +
+         " is using the processor or its X server is working for it (not its answers to the test's own "
+         "looks), however busy the machine is, up to 45 s of the clock: a slow machine does not end it, "
+         "a stuck program does. To see it again on its own, run " +
          self + filter + "; if it fails there too, the " + program +
          "'s output above shows how far it got.";
 }
