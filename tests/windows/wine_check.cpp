@@ -358,6 +358,13 @@ class WineCheck : public ::testing::Test {
     const std::optional<int> status = helper.wait_exit(60.0);
     windows_look look = parse_look(helper.output());
     look.read = look.read && status == std::optional<int>(0);
+    // What it says is read only from a whole answer: a helper that did not
+    // end well tells nothing of the viewer, and says what became of it.
+    if (!look.read) {
+      std::string asked;
+      for (const std::string &a : args) asked += " " + a;
+      ADD_FAILURE() << "wine_window.exe" << asked << " did not tell: it is " << helper.describe();
+    }
     return look;
   }
 
@@ -482,7 +489,8 @@ class WineCheck : public ::testing::Test {
     const auto start = std::chrono::steady_clock::now();
     xharness::wait_until([&] { return (held += frames.take()) >= at_least; }, 20.0, 0.005);
     const double seconds = seconds_since(start);
-    EXPECT_TRUE(now_in(windows_window({"look"}))) << what << " ended by itself";
+    const windows_look look = windows_window({"look"});
+    EXPECT_TRUE(!look.read || now_in(look)) << what << " ended by itself; Windows says:\n" << look.output;
     EXPECT_GE(held, at_least) << "the scene stopped in " << what;
     std::printf("wine_check: %s: %d frames, %.0f a second\n", what.c_str(), held, held / seconds);
     return held;

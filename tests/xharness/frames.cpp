@@ -257,7 +257,7 @@ image settled(Display *dpy, Window w, frame_watch &watch, std::optional<rect> su
         why = "still changing (" +
               (d.same_size ? std::to_string(d.differing_pixels) + " pixels differ" : std::string("size changes")) + ")";
     }
-    throw std::runtime_error("capture_settled: window " + std::to_string(w) + " " + budget() + ": " + why);
+    throw std::runtime_error(with_lost_processes("capture_settled: window " + std::to_string(w) + " " + budget() + ": " + why));
 }
 
 }  // namespace

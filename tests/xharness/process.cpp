@@ -243,6 +243,35 @@ bool wait_until(const std::function<bool()> &condition, double timeout_s, double
     }
 }
 
+namespace {
+
+// Every child_process alive in this program, for lost_processes(). Never
+// freed: a static child_process may outlive any static of this file.
+std::vector<child_process *> &children()
+{
+    static auto *all = new std::vector<child_process *>;
+    return *all;
+}
+
+}  // namespace
+
+std::vector<lost_process> lost_processes()
+{
+    std::vector<lost_process> out;
+    for (child_process *c : children())
+        if (c->lost())
+            out.push_back({c->pid(), "lost: " + c->exe() + " (pid " + std::to_string(c->pid()) + "), " + c->describe(10)});
+    return out;
+}
+
+std::string with_lost_processes(const std::string &message)
+{
+    std::string out = message;
+    for (const lost_process &l : lost_processes())
+        out += "\n" + l.what;
+    return out;
+}
+
 child_process::child_process(const std::string &exe, const std::vector<std::string> &argv,
                  std::optional<std::string> display,
                  const std::vector<std::pair<std::string, std::string>> &env)
@@ -335,10 +364,13 @@ child_process::child_process(const std::string &exe, const std::vector<std::stri
         output_fd_ = -1;
         throw std::runtime_error("Process: cannot run " + exe + ": " + std::strerror(err));
     }
+    children().push_back(this);
 }
 
 child_process::~child_process()
 {
+    std::vector<child_process *> &all = children();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
     if (pid_ > 0 && !status_) {
         kill(pid_, SIGKILL);
         reap(true);
@@ -376,6 +408,7 @@ std::optional<int> child_process::wait_exit(double timeout_s)
             return std::nullopt;
         sleep_s(0.005);
     }
+    awaited_ = true;
     return status_;
 }
 
@@ -384,11 +417,22 @@ std::optional<int> child_process::wait_exit(patience &p)
     while (!reap(false)) {
         // A program whose main thread has ended can be reaped once its
         // other threads have: they are ending.
-        if (p.exhausted())
-            return reap(p.ended()) ? status_ : std::nullopt;
+        if (p.exhausted()) {
+            awaited_ = reap(p.ended());
+            return awaited_ ? status_ : std::nullopt;
+        }
         sleep_s(0.005);
     }
+    awaited_ = true;
     return status_;
+}
+
+bool child_process::lost()
+{
+    if (reap(false) && !signalled_ && !awaited_)
+        return true;
+    const std::optional<file_id> now = identify(exe_);
+    return exe_id_ && !(now && *now == *exe_id_);
 }
 
 void child_process::send_signal(int sig)

@@ -98,6 +98,11 @@ public:
     // since it started (a build writing it under the test), then the last
     // `tail_lines` lines of its output, or that it wrote nothing.
     std::string describe(int tail_lines = 20);
+    // Whether the test has lost it: it ended though the test neither ended
+    // it (send_signal) nor waited for its end (wait_exit), or its file was
+    // replaced or removed while it ran.
+    bool lost();
+    const std::string &exe() const { return exe_; }
 
 private:
     bool reap(bool block);
@@ -119,7 +124,21 @@ private:
     static std::optional<file_id> identify(const std::string &path);
     std::optional<file_id> exe_id_;  // the file as it was when the child started
     int signalled_ = 0;              // the last signal but a stop or go send_signal gave it
+    bool awaited_ = false;           // a wait_exit saw it end
 };
+
+// Each child_process of this program (alive as an object) that the test
+// has lost (child_process::lost), with what became of it: its program, pid
+// and describe(). The harness adds them to its errors about a window that
+// is gone, and so should a test that finds a program's window, picture or
+// memory gone.
+struct lost_process {
+    pid_t pid;
+    std::string what;  // "lost: PROGRAM (pid N), " and its describe()
+};
+std::vector<lost_process> lost_processes();
+// `message`, followed by what became of each lost process, a paragraph each.
+std::string with_lost_processes(const std::string &message);
 
 // The processor time `pid` has used, all its threads together, in seconds;
 // a negative number when there is no such process.
