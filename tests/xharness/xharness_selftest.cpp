@@ -253,6 +253,75 @@ TEST(child_process, DescribesHowItEndedAndTheEndOfItsOutput)
     EXPECT_NE(running.find(" s after it started; its output:\nstarted\n"), std::string::npos) << running;
 }
 
+// A child the test has lost, one that ended though the test neither ended
+// it nor waited for it, or whose file was replaced or removed under it, is
+// named with what became of it, in lost_processes() and in the harness's
+// errors about a window that is gone; one the test ended or waited for,
+// or one still running from its own file, is not.
+TEST(child_process, IsNamedWhenLostWithWhatBecameOfIt)
+{
+    enum action { none, signalled, awaited, replaced, removed };
+    struct lost_case {
+        const char *name;
+        const char *script;  // for a copy of sh
+        action done;
+        bool ends;         // it ends: wait until it has
+        const char *said;  // what its paragraph says; nullptr: not lost
+    };
+    const lost_case cases[] = {
+        {"ended by itself", "echo bye; exit 3", none, true, "exited with status 3; its output:\nbye"},
+        {"killed, not by the test", "echo bye; kill -KILL $$", none, true, "killed by signal 9 (Killed)"},
+        {"ended by the test", "echo hi; exec sleep 30", signalled, true, nullptr},
+        {"waited for", "exit 3", awaited, true, nullptr},
+        {"running", "echo hi; exec sleep 30", none, false, nullptr},
+        {"its file replaced", "echo hi; exec sleep 30", replaced, false, "was replaced since it started"},
+        {"its file removed", "echo hi; exec sleep 30", removed, false, "is gone since it started"},
+    };
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("xharness-lost-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string sh = (dir / "sh").string();
+    xvfb server;
+    for (const lost_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::copy_file("/bin/sh", sh, std::filesystem::copy_options::overwrite_existing);
+        child_process p(sh, {"sh", "-c", c.script}, std::nullopt);
+        if (c.done == signalled) {
+            p.send_signal(SIGTERM);
+        } else if (c.done == awaited) {
+            ASSERT_TRUE(p.wait_exit(10).has_value());
+        } else if (c.done == replaced) {
+            // As a build writes a program: a new file moved into its place.
+            std::filesystem::copy_file("/bin/sh", sh + ".new");
+            std::filesystem::rename(sh + ".new", sh);
+        } else if (c.done == removed) {
+            std::filesystem::remove(sh);
+        }
+        if (c.ends) {
+            ASSERT_TRUE(wait_until([&] { return !p.running(); }, 10));
+        }
+        const std::vector<lost_process> lost = lost_processes();
+        if (!c.said) {
+            EXPECT_TRUE(lost.empty()) << lost.front().what;
+            continue;
+        }
+        ASSERT_EQ(lost.size(), 1u);
+        EXPECT_EQ(lost[0].pid, p.pid());
+        const std::string named = "lost: " + sh + " (pid " + std::to_string(p.pid()) + "), ";
+        EXPECT_EQ(lost[0].what.rfind(named, 0), 0u) << lost[0].what;
+        EXPECT_NE(lost[0].what.find(c.said), std::string::npos) << lost[0].what;
+        try {
+            window_rect(server.display(), 0x3ffffff);
+            ADD_FAILURE() << "no error for a window that does not exist";
+        } catch (const std::runtime_error &e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find("does not exist\n" + named), std::string::npos) << what;
+            EXPECT_NE(what.find(c.said), std::string::npos) << what;
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
+
 // A wait on a program's progress: over once the program has used its
 // processor time, sat asleep, or ended, or the wait has lasted its ceiling
 // of the clock, and not while it works, however long that takes on the
