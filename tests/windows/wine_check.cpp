@@ -363,7 +363,7 @@ class WineCheck : public ::testing::Test {
     if (!look.read) {
       std::string asked;
       for (const std::string &a : args) asked += " " + a;
-      ADD_FAILURE() << "wine_window.exe" << asked << " did not tell: it is " << helper.describe();
+      ADD_FAILURE() << "wine_window.exe" << asked << " did not tell: " << helper.describe();
     }
     return look;
   }
@@ -588,7 +588,7 @@ TEST_F(WineCheck, SceneFollowsTheSameInputAsTheNativeViewer) {
   windows_title_ = title;
   wine_window_ = xharness::find_window_by_name(dpy(), title, 90.0);
   ASSERT_NE(wine_window_, 0u) << "no window titled " << title << " (the title is the program's path as "
-                              << "Windows gives it); the Windows viewer is " << wine_->describe();
+                              << "Windows gives it); the Windows viewer: " << wine_->describe();
   EXPECT_EQ(xharness::window_title(dpy(), wine_window_), title);
   {
     const windows_look look = windows_window({"look"});
@@ -963,7 +963,7 @@ TEST_F(WineCheck, SceneFollowsTheSameInputAsTheNativeViewer) {
     xharness::move_to(dpy(), r.x + r.w / 2, r.y + r.h / 4);
     xharness::tap_key(dpy(), XK_Escape);
     const std::optional<int> status = wine_->wait_exit(30.0);
-    EXPECT_EQ(status, std::optional<int>(0)) << "the Windows viewer is " << wine_->describe();
+    EXPECT_EQ(status, std::optional<int>(0)) << "the Windows viewer: " << wine_->describe();
   }
   {
     const xharness::rect r = native_side().rect();
@@ -971,7 +971,7 @@ TEST_F(WineCheck, SceneFollowsTheSameInputAsTheNativeViewer) {
     xharness::focus_window(dpy(), native_->window());
     xharness::tap_key(dpy(), XK_Escape);
     EXPECT_EQ(native_->process().wait_exit(10.0), std::optional<int>(0))
-        << "the native viewer is " << native_->process().describe();
+        << "the native viewer: " << native_->process().describe();
   }
 }
 
