@@ -350,22 +350,31 @@ class WineCheck : public ::testing::Test {
   }
 
   // Runs wine_window.exe on the Windows viewer's window with `args` (look,
-  // or size W H) and reads what it says.
+  // or size W H) and reads what it says. What it says is read only from a
+  // whole answer: a helper that did not end well tells nothing of the
+  // viewer (a menu it did not see is no menu that ended), and says what
+  // became of it. One that ended having done and said nothing at all (seen
+  // once under heavy load: status 1 and no word, where the next one
+  // answered) is asked again, twice at most.
   windows_look windows_window(const std::vector<std::string> &args) const {
     std::vector<std::string> argv{wine_path_, helper_path_, windows_title_};
     argv.insert(argv.end(), args.begin(), args.end());
-    xharness::child_process helper(wine_path_, argv, viewer_server().name());
-    const std::optional<int> status = helper.wait_exit(60.0);
-    windows_look look = parse_look(helper.output());
-    look.read = look.read && status == std::optional<int>(0);
-    // What it says is read only from a whole answer: a helper that did not
-    // end well tells nothing of the viewer, and says what became of it.
-    if (!look.read) {
-      std::string asked;
-      for (const std::string &a : args) asked += " " + a;
+    std::string asked;
+    for (const std::string &a : args) asked += " " + a;
+    for (int attempt = 1;; ++attempt) {
+      xharness::child_process helper(wine_path_, argv, viewer_server().name());
+      const std::optional<int> status = helper.wait_exit(60.0);
+      windows_look look = parse_look(helper.output());
+      look.read = look.read && status == std::optional<int>(0);
+      if (look.read) return look;
+      if (status && helper.output().empty() && attempt < 3) {
+        std::printf("wine_check: wine_window.exe%s ended without a word (%s), asked again\n", asked.c_str(),
+                    helper.describe().c_str());
+        continue;
+      }
       ADD_FAILURE() << "wine_window.exe" << asked << " did not tell: " << helper.describe();
+      return look;
     }
-    return look;
   }
 
   // Waits in wine_window.exe (bounded) until the Windows viewer's `name`

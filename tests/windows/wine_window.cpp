@@ -142,7 +142,8 @@ int main(int argc, char **argv) {
   }
   const HWND w = FindWindowA(nullptr, argv[1]);
   if (!w) {
-    std::fprintf(stderr, "wine_window: no window titled %s\n", argv[1]);
+    std::printf("wine_window: no window titled %s (error %lu)\n", argv[1], GetLastError());
+    std::fflush(stdout);
     return 1;
   }
   if (std::strcmp(argv[2], "size") == 0 && argc == 5) size(w, std::atoi(argv[3]), std::atoi(argv[4]));
