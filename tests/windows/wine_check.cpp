@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -966,13 +967,34 @@ TEST_F(WineCheck, SceneFollowsTheSameInputAsTheNativeViewer) {
   }
 
   // Esc ends each, first the Windows viewer, which Wine has given the
-  // keyboard's focus, then the native one, given it.
+  // keyboard's focus, then the native one, given it. The Windows viewer's
+  // exit code is the one Windows gives its process, read by
+  // wine_window.exe, which holds the process from before the key. Its
+  // process's own status is 0 too, or SIGKILL: on a busy machine Wine's
+  // server ends a program's process that way once the program has ended
+  // (seen: 2 of 12 ends by Esc on a shared core, each with exit code 0).
   {
+    xharness::child_process watcher(wine_path_, {wine_path_, helper_path_, windows_title_, "ends"},
+                                    viewer_server().name());
+    const auto watching = [&] { return watcher.output().find("watching") != std::string::npos; };
+    xharness::wait_until([&] { return watching() || !watcher.running(); }, 60.0);
+    ASSERT_TRUE(watching()) << "wine_window.exe ends does not hold the Windows viewer's process: "
+                            << watcher.describe();
     const xharness::rect r = wine_side().rect();
     xharness::move_to(dpy(), r.x + r.w / 2, r.y + r.h / 4);
     xharness::tap_key(dpy(), XK_Escape);
     const std::optional<int> status = wine_->wait_exit(30.0);
-    EXPECT_EQ(status, std::optional<int>(0)) << "the Windows viewer: " << wine_->describe();
+    watcher.wait_exit(70.0);
+    // "exit CODE", the line's end as Windows writes it (CR LF).
+    const std::string said = watcher.output();
+    const size_t at = said.find("exit ");
+    const std::string code = at == std::string::npos ? "" : said.substr(at + 5, said.find_first_of("\r\n", at) - at - 5);
+    EXPECT_EQ(code, "0") << "the Windows viewer's exit, as Windows gives it: " << watcher.describe()
+                         << "; its process: " << wine_->describe();
+    EXPECT_TRUE(status == std::optional<int>(0) || status == std::optional<int>(128 + SIGKILL))
+        << "the Windows viewer's process: " << wine_->describe();
+    if (status == std::optional<int>(128 + SIGKILL))
+      std::printf("wine_check: the Windows viewer's process was ended by SIGKILL after its program ended\n");
   }
   {
     const xharness::rect r = native_side().rect();
