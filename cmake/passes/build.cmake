@@ -15,6 +15,7 @@
 # in part, and newer than its sources, so that make takes it as made: while
 # a build runs, FOLDER/passes-building is there, and a build that finds it
 # first removes every object, library and program written since.
+cmake_minimum_required(VERSION 3.25)
 if(DEFINED CONFIG)
   include(${CONFIG})
 else()

@@ -4,6 +4,7 @@
 # that freeglut, that every GLUT header compiled was the prefix's, and that
 # every program linking libglut loads the prefix's.
 #   cmake -DNAME=VARIANT -DVERSION=V -DPREFIX=FOLDER -DBUILD=FOLDER -P freeglut-check.cmake
+cmake_minimum_required(VERSION 3.25)
 function(fail)
   message(FATAL_ERROR "freeglut-check: ${NAME}: FAILED: ${ARGV}")
 endfunction()

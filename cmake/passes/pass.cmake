@@ -15,6 +15,7 @@
 # Build and test steps take a job per core the pass may use ($CMAKE_BUILD_
 # PARALLEL_LEVEL and $CTEST_PARALLEL_LEVEL, from nproc, which honours
 # taskset).
+cmake_minimum_required(VERSION 3.25)
 include(${STEPS})
 set(log ${LOGS}/${NAME}.log)
 file(MAKE_DIRECTORY ${LOGS})
@@ -33,7 +34,7 @@ endif()
 
 # A step's standard error joins its output, in order.
 set(merged sh -c "exec \"\$@\" 2>&1" step)
-set(progress_lines "^ *[0-9]+/[0-9]+ Test +#|^\\[ *[0-9]*0%\\] Built target|^[a-z-]+: |Error|error:|FAILED")
+set(progress_lines "^ *[0-9]+/[0-9]+ Test +#|^\\[ *[0-9]*0%\\] Built target|^[a-z-]+: |: error:|\\*\\*\\* |FAILED")
 foreach(i RANGE 1 ${steps})
   list(JOIN step_${i} " " shown)
   file(APPEND ${log} "pass ${NAME}: ${shown}\n")

@@ -3,6 +3,7 @@
 # left out. Notes the reason in LOGS/skipped/NAME.txt for the test
 # command's verdict.
 #   cmake -DNAME=PASS -DWHY=TEXT -DLOGS=FOLDER -P skip.cmake
+cmake_minimum_required(VERSION 3.25)
 if("$ENV{CI}" STREQUAL "true")
   message("pass ${NAME}: FAILED: CI=true, and it cannot run: ${WHY}")
   message(FATAL_ERROR "pass ${NAME} failed")

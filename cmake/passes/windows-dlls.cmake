@@ -1,5 +1,6 @@
 # Checks that a program cross-built for Windows needs only Windows' own DLLs.
 #   cmake -DEXE=PROGRAM -P windows-dlls.cmake
+cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND x86_64-w64-mingw32-objdump -p ${EXE} OUTPUT_VARIABLE dump COMMAND_ERROR_IS_FATAL ANY)
 string(REGEX MATCHALL "DLL Name: [^\n]+" dlls "${dump}")
 list(TRANSFORM dlls REPLACE "DLL Name: " "")

@@ -73,7 +73,7 @@ expect() {
   name=$1
   local root=$2 archives=$3 ci=$4 want=$5
   shift 5
-  local run=(env -u CI -u FREEGLUT_ARCHIVES) status=0
+  local run=(env -u CI -u FREEGLUT_ARCHIVES -u PASSES_PROGRESS) status=0
   [ "$archives" = - ] || run+=("FREEGLUT_ARCHIVES=$archives")
   [ "$ci" = - ] || run+=("CI=$ci")
   rm -rf "$root/build-passes" "$root/build-logs"
