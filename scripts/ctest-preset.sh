@@ -26,7 +26,7 @@ passes() {
 }
 
 verdict() {
-  local file
+  local file skipped=""
   if compgen -G 'build-logs/times/*' >/dev/null; then
     echo "$1: each pass's seconds and processor seconds (user + system, with all it ran):"
     for file in build-logs/times/*; do
@@ -36,10 +36,11 @@ verdict() {
   for file in build-logs/skipped/*.txt; do
     [ -e "$file" ] || continue
     sed "s/^/$1: SKIPPED: /" "$file"
+    skipped=" but for what it skipped (above)"
   done
   if [ "$status" -ne 0 ]; then
     echo "$1: FAILED: the passes CTest names above (logs in build-logs/)" >&2
     exit 1
   fi
-  echo "$1: passed"
+  echo "$1: passed$skipped"
 }
