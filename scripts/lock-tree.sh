@@ -13,5 +13,5 @@ lock_tree() {
     flock "$tree_lock"
     echo "$1: it has ended; going on"
   fi
-  echo "$1 ${*:2}, started at $(date +%T)" >build-passes/lock
+  echo "$*, started at $(date +%T)" >build-passes/lock
 }
