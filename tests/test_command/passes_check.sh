@@ -71,14 +71,10 @@ says "CI=true, and these tests did not run"
 says "needs_root (in skipping): needs_root: skipped: no user namespaces here"
 
 name=progress
-mkfifo "$work/fifo"
-cat "$work/fifo" >"$work/progress.lines" &
-reader=$!
-(cd "$work" && PASSES_PROGRESS="$work/fifo" cmake -DNAME=progress -DSTEPS="$work/progress.cmake" -DLOGS="$work/logs" \
-   -P "$passes/pass.cmake") >"$work/progress.out" 2>&1 || fail "ended non-zero"
-wait $reader
-[ "$(cat "$work/progress.lines")" = "progress:   1/2 Test  #1: fine ....   Passed
-progress: [ 50%] Built target x" ] || fail "its progress lines: $(cat "$work/progress.lines")"
+(cd "$work" && PASSES_PROGRESS="$work/progress.lines" cmake -DNAME=progress -DSTEPS="$work/progress.cmake" \
+   -DLOGS="$work/logs" -P "$passes/pass.cmake") >"$work/progress.out" 2>&1 || fail "ended non-zero"
+[ "$(cat "$work/progress.lines" 2>/dev/null)" = "progress:   1/2 Test  #1: fine ....   Passed
+progress: [ 50%] Built target x" ] || fail "its progress lines: $(cat "$work/progress.lines" 2>/dev/null)"
 grep -qx noise "$work/logs/progress.log" || fail "its log lacks a line that is no progress"
 
 echo "passes_check: $failures failures"
