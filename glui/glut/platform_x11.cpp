@@ -71,6 +71,7 @@ struct x_panel {
   GLXWindow own = 0;             // the toolkit's own GLX drawable on it; 0: none
   unsigned long drawn_from = 0;  // the number of its last drawing's first request
   unsigned long exposed = 0;     // the number its last expose came with
+  glui_core::rect placed{};      // where platform_place_now last put it
 };
 
 // A window that holds panels, and whether it is mapped.
@@ -248,10 +249,15 @@ void platform_panel_created(int window) {
   if (!x11().display) start(dpy);
   if (dpy != x11().display) return;
   x11().panels.push_back({window, xid, glXGetCurrentContext(), own_drawable(dpy, xid)});
+  ::Window root;
+  int x, y;
+  unsigned w, h, border, depth;
+  if (XGetGeometry(dpy, xid, &root, &x, &y, &w, &h, &border, &depth))
+    x11().panels.back().placed = {x, y, int(w), int(h)};
   // The window it is docked in, followed from its state now: its map and
   // unmap events from here on pass through decode_core.
   const int parent = glutGet(GLUT_WINDOW_PARENT);
-  ::Window root, parent_xid, *children = nullptr;
+  ::Window parent_xid, *children = nullptr;
   unsigned n = 0;
   if (parent <= 0 || !XQueryTree(dpy, xid, &root, &parent_xid, &children, &n)) return;
   if (children) XFree(children);
@@ -264,10 +270,20 @@ void platform_panel_created(int window) {
 void platform_idle_changed(void (*)()) {}
 
 bool platform_place_now(int window, const glui_core::rect &r) {
-  for (const x_panel &p : x11().panels) {
+  for (x_panel &p : x11().panels) {
     if (p.window != window) continue;
-    XMoveResizeWindow(x11().display, p.xid, r.x, r.y, unsigned(r.w), unsigned(r.h));
-    XFlush(x11().display);
+    Display *dpy = x11().display;
+    // Moved with its size kept, a window's pixels are copied to its new
+    // place by the server, a drawing of the whole panel that the toolkit's
+    // own then repeats. Unmapped while it moves, it has no pixels to copy;
+    // the windows behind it, freeglut's, have no background for the server
+    // to paint meanwhile.
+    const bool moved_only = r.w == p.placed.w && r.h == p.placed.h;
+    if (moved_only) XUnmapWindow(dpy, p.xid);
+    XMoveResizeWindow(dpy, p.xid, r.x, r.y, unsigned(r.w), unsigned(r.h));
+    if (moved_only) XMapWindow(dpy, p.xid);
+    XFlush(dpy);
+    p.placed = r;
     return true;
   }
   return false;
