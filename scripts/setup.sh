@@ -7,7 +7,8 @@
 # viewer: building and running the viewer; headless: that, plus running it on
 # a private Xvfb and saving a screenshot; tests (the default): everything the
 # tests and the benchmark need, Clang for the test command's Clang build,
-# XInput 2's headers for the freeglut matrix and ccache for the test
+# XInput 2's headers for the freeglut matrix, a window manager (openbox)
+# for the hidden viewer's tests under one, and ccache for the test
 # command's builds (scripts/ccache.sh) among them; windows: that,
 # plus MinGW-w64, Wine and GoogleTest's sources for the Windows check; none:
 # only the packages named. No script of the project needs git.
@@ -24,7 +25,7 @@ esac
 packages=()
 case $use in
   windows) packages+=(g++-mingw-w64-x86-64 wine64 wine googletest) ;&
-  tests) packages+=(libgtest-dev binutils clang libxi-dev ccache) ;&
+  tests) packages+=(libgtest-dev binutils clang libxi-dev ccache openbox) ;&
   headless) packages+=(xvfb libx11-dev libxtst-dev libxres-dev libxdamage-dev libpng-dev) ;&
   viewer) packages+=(cmake make g++ pkg-config libglut-dev libgl1-mesa-dev libglu1-mesa-dev
                      libgl1-mesa-dri libglm-dev x11-utils) ;;

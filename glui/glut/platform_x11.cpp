@@ -33,8 +33,9 @@
 //    of the last request the server had handled when it sent it; so an
 //    expose of a panel whose number comes before the panel's last drawing
 //    began was drawn over by it, and only a later one is a loss. Likewise
-//    the map and unmap of each window holding panels are followed, for
-//    whether it is hidden (unmapped, as an iconified window is).
+//    the map, unmap and visibility events of each window holding panels are
+//    followed, for whether it is hidden (unmapped, as an iconified window
+//    is, not viewable yet, or wholly covered: freeglut draws nothing then).
 // It also reads a window's size in one geometry request (GLUT asks for the
 // width and the height apart, two round trips each). Where GLUT draws
 // through something other than GLX, sizes come from GLUT, panels are placed
@@ -74,11 +75,17 @@ struct x_panel {
   glui_core::rect placed{};      // where platform_place_now last put it
 };
 
-// A window that holds panels, and whether it is mapped.
+// A window that holds panels, and whether any of it can be seen: viewable
+// and not wholly covered, as the server's visibility events say, which is
+// also when freeglut draws it (it draws no window that is unmapped or
+// wholly covered). Mapped, a window is not viewable yet while a window
+// manager has still to map its frame, and a window manager may keep it
+// covered a while before showing it: it is shown from the visibility
+// event that says some of it shows.
 struct x_parent {
   int window;  // GLUT's id
   ::Window xid;
-  bool mapped;
+  bool shown;
 };
 
 // The X11 part's state: freeglut's display connection once a panel has been
@@ -103,7 +110,7 @@ x11_state &x11() {
 }
 
 constexpr int lock_free_types[] = {KeyPress, KeyRelease, ButtonPress, ButtonRelease, MotionNotify};
-constexpr int followed_types[] = {Expose, MapNotify, UnmapNotify};
+constexpr int followed_types[] = {Expose, MapNotify, UnmapNotify, VisibilityNotify};
 static_assert(glui_core::motion_buttons ==
                   (Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask),
               "freeglut's buttons of a motion");
@@ -152,10 +159,12 @@ Bool decode_core(Display *dpy, XEvent *event, xEvent *wire) {
       if (x_panel *p = panel_with_xid(event->xexpose.window)) p->exposed = event->xexpose.serial;
       break;
     case MapNotify:
-      if (x_parent *p = parent_with_xid(event->xmap.window)) p->mapped = true;
-      break;
     case UnmapNotify:
-      if (x_parent *p = parent_with_xid(event->xunmap.window)) p->mapped = false;
+      if (x_parent *p = parent_with_xid(event->xany.window)) p->shown = false;
+      break;
+    case VisibilityNotify:
+      if (x_parent *p = parent_with_xid(event->xvisibility.window))
+        p->shown = event->xvisibility.state != VisibilityFullyObscured;
       break;
   }
   return keep;
@@ -263,7 +272,7 @@ void platform_panel_created(int window) {
   if (children) XFree(children);
   XWindowAttributes a;
   if (parent_with_xid(parent_xid) || !XGetWindowAttributes(dpy, parent_xid, &a)) return;
-  x11().parents.push_back({parent, parent_xid, a.map_state != IsUnmapped});
+  x11().parents.push_back({parent, parent_xid, a.map_state == IsViewable});
 }
 
 // GLUT's loop runs however the user handles the windows: nothing to add.
@@ -330,7 +339,7 @@ bool platform_pixels_lost(int window) {
 
 bool platform_window_hidden(int window) {
   for (const x_parent &p : x11().parents)
-    if (p.window == window) return !p.mapped;
+    if (p.window == window) return !p.shown;
   return false;
 }
 
