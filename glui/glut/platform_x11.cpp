@@ -159,8 +159,10 @@ Bool decode_core(Display *dpy, XEvent *event, xEvent *wire) {
       if (x_panel *p = panel_with_xid(event->xexpose.window)) p->exposed = event->xexpose.serial;
       break;
     case MapNotify:
+      if (x_parent *p = parent_with_xid(event->xmap.window)) p->shown = false;
+      break;
     case UnmapNotify:
-      if (x_parent *p = parent_with_xid(event->xany.window)) p->shown = false;
+      if (x_parent *p = parent_with_xid(event->xunmap.window)) p->shown = false;
       break;
     case VisibilityNotify:
       if (x_parent *p = parent_with_xid(event->xvisibility.window))

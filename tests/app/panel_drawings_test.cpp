@@ -165,6 +165,9 @@ struct key_case {
 TEST(PanelDrawings, OnceForEachKeyAndEachDragStep) {
   viewer_session v;
   Display *dpy = v.dpy();
+  // Moved first (a height-only resize moves the panel and keeps its size),
+  // as a panel is moved before a user's keys.
+  v.resize(500, 460);
   drawings panel(v);
   xharness::move_to(dpy, v.panel_root_x(empty_x), v.panel_root_y(empty_y));
   ASSERT_TRUE(v.wait_frames(settle_frames));
