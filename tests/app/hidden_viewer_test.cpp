@@ -13,11 +13,14 @@
 #include <X11/keysym.h>
 
 #include <chrono>
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
+#include <string>
 
 #include "viewer_support/ball_model.h"
 #include "viewer_support/panel_geometry.h"
@@ -30,10 +33,43 @@ using panel_geometry::ball_x;
 using panel_geometry::ball_y;
 
 // openbox on the viewer's server, managing its windows from start-up on,
-// until the test ends.
+// until the test ends. Made once it is ready: a window mapped while it is
+// still starting may be left unmapped for good (seen under load), and
+// GLUT's glutCreateWindow waits for the map.
 class window_manager {
  public:
-  window_manager() : wm_("/usr/bin/openbox", {"openbox", "--sm-disable"}, viewer_server().name()) {}
+  window_manager() : wm_("/usr/bin/openbox", {"openbox", "--sm-disable"}, viewer_server().name()) {
+    Display *dpy = viewer_server().display();
+    const Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
+    xharness::patience p(wm_.pid(), {viewer_server().pid()});
+    const bool ready = xharness::wait_until(
+        [&] {
+          Atom type = 0;
+          int format = 0;
+          unsigned long n = 0, left = 0;
+          unsigned char *data = nullptr;
+          const bool set = XGetWindowProperty(dpy, DefaultRootWindow(dpy), check, 0, 1, False, XA_WINDOW, &type,
+                                              &format, &n, &left, &data) == Success &&
+                           n == 1;
+          if (data) XFree(data);
+          return set;
+        },
+        p);
+    if (!ready) throw std::runtime_error("openbox did not start: " + p.why() + "; it is " + wm_.describe());
+  }
+  // Ended as a session ends it (SIGTERM), it takes its marks off the root
+  // window; killed, it would leave a mark naming a window gone, which
+  // freeglut reads at start-up and ends on, so the mark goes here too.
+  ~window_manager() {
+    wm_.send_signal(SIGTERM);
+    wm_.wait_exit(10.0);
+    Display *dpy = viewer_server().display();
+    XDeleteProperty(dpy, DefaultRootWindow(dpy), XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False));
+    XSync(dpy, False);
+  }
+  window_manager(const window_manager &) = delete;
+  window_manager &operator=(const window_manager &) = delete;
+
   // Once it manages `w`: has put it in a frame of its own.
   bool manages(Display *dpy, Window w) {
     xharness::patience p(wm_.pid(), {viewer_server().pid()});
