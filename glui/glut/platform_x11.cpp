@@ -224,6 +224,12 @@ void start(Display *dpy) {
     x11().xi_decoder = XESetWireToEventCookie(dpy, opcode, decode_xi);
 }
 
+bool refused = false;
+int refuse(Display *, XErrorEvent *) {
+  refused = true;
+  return 0;
+}
+
 // A GLX drawable of the toolkit's own on a panel's X window, for the
 // panel's context: Mesa's software rasteriser reads a drawable's size again
 // only when it is first made current after a buffer swap, and freeglut makes
@@ -237,8 +243,24 @@ GLXWindow own_drawable(Display *dpy, ::Window xid) {
   const int wanted[] = {GLX_FBCONFIG_ID, id, None};
   int n = 0;
   GLXFBConfig *configs = glXChooseFBConfig(dpy, DefaultScreen(dpy), wanted, &n);
-  const GLXWindow own = configs && n > 0 ? glXCreateWindow(dpy, configs[0], xid, nullptr) : 0;
-  if (configs) XFree(configs);
+  if (!configs || n <= 0) {
+    if (configs) XFree(configs);
+    return 0;
+  }
+  // An X error would end the program (freeglut sets no handler of its
+  // own): a server that refuses leaves the panel drawn through freeglut's.
+  XSync(dpy, False);
+  refused = false;
+  const auto previous = XSetErrorHandler(refuse);
+  GLXWindow own = glXCreateWindow(dpy, configs[0], xid, nullptr);
+  XSync(dpy, False);
+  if (refused && own) {
+    glXDestroyWindow(dpy, own);
+    XSync(dpy, False);
+    own = 0;
+  }
+  XSetErrorHandler(previous);
+  XFree(configs);
   return own;
 }
 
