@@ -7,10 +7,11 @@
 # viewer: building and running the viewer; headless: that, plus running it on
 # a private Xvfb and saving a screenshot; tests (the default): everything the
 # tests and the benchmark need, Clang for the test command's Clang build,
-# XInput 2's headers for the freeglut matrix and ccache for the test
-# command's builds (scripts/ccache.sh), time for its passes' processor
-# seconds, and debootstrap and mmdebstrap for the Debian check's tests
-# (those labelled root) among them; windows: that,
+# XInput 2's headers for the freeglut matrix, a window manager (openbox)
+# for the hidden viewer's tests under one, ccache for the test command's
+# builds (scripts/ccache.sh), time for its passes' processor seconds, and
+# debootstrap and mmdebstrap for the Debian check's tests (those labelled
+# root) among them; windows: that,
 # plus MinGW-w64, Wine and GoogleTest's sources for the Windows check; none:
 # only the packages named. No script of the project needs git.
 set -euo pipefail
@@ -26,7 +27,7 @@ esac
 packages=()
 case $use in
   windows) packages+=(g++-mingw-w64-x86-64 wine64 wine googletest) ;&
-  tests) packages+=(libgtest-dev binutils clang libxi-dev ccache time debootstrap mmdebstrap) ;&
+  tests) packages+=(libgtest-dev binutils clang libxi-dev ccache time debootstrap mmdebstrap openbox) ;&
   headless) packages+=(xvfb libx11-dev libxtst-dev libxres-dev libxdamage-dev libpng-dev) ;&
   viewer) packages+=(cmake make g++ pkg-config libglut-dev libgl1-mesa-dev libglu1-mesa-dev
                      libgl1-mesa-dri libglm-dev x11-utils) ;;

@@ -28,6 +28,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -483,6 +485,63 @@ class WineCheck : public ::testing::Test {
       }
     }
     return counted + held;
+  }
+
+  // The Wine server of this check's prefix (WINEPREFIX), the window
+  // system's own process under Wine; 0 if none is found.
+  static pid_t wine_server_pid() {
+    const std::string prefix = std::string("WINEPREFIX=") + env_or("WINEPREFIX", "");
+    for (const auto &entry : std::filesystem::directory_iterator("/proc")) {
+      const std::string pid = entry.path().filename().string();
+      if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+      std::ifstream comm(entry.path() / "comm"), environ(entry.path() / "environ");
+      std::string name, variable;
+      if (!std::getline(comm, name) || name.rfind("wineserver", 0) != 0) continue;  // wineserver64 on Debian
+      while (std::getline(environ, variable, '\0'))
+        if (variable == prefix) return pid_t(std::stol(pid));
+    }
+    return 0;
+  }
+
+  // Minimised for 5 s, the Windows viewer and its Wine server use a small
+  // share of the processor time they used over the 5 s shown before; the
+  // spin goes on (seen after); restored, the panel is docked and the scene
+  // is drawn about as often as before. Returns the frames counted.
+  int minimised_for_a_while(damage_counter &frames, const std::function<bool()> &docked_now) {
+    const pid_t viewer = wine_pid(), server = wine_server_pid();
+    EXPECT_GT(server, 0) << "no Wine server of this prefix";
+    const auto cpu = [&] { return xharness::cpu_seconds(viewer) + (server > 0 ? xharness::cpu_seconds(server) : 0); };
+    const auto over_5_s = [&](int *drawn) {
+      const double before = cpu();
+      int n = frames.take();
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (std::chrono::steady_clock::now() < end) {
+        xharness::sleep_s(0.05);
+        n += frames.take();
+      }
+      if (drawn) *drawn = n;
+      return cpu() - before;
+    };
+    int counted = frames.take(), shown_frames = 0, again_frames = 0;
+    const double shown = over_5_s(&shown_frames);
+    counted += shown_frames;
+    windows_window({"post", "minimize"});
+    EXPECT_TRUE(windows_until("iconic", 1).iconic) << "it was not minimised";
+    counted += frames.take();
+    const double hidden = over_5_s(nullptr);
+    windows_window({"post", "restore"});
+    EXPECT_FALSE(windows_until("iconic", 0).iconic) << "it was not restored";
+    docked_now();
+    counted += frames.take();
+    over_5_s(&again_frames);
+    counted += again_frames;
+    std::printf("wine_check: minimised: processor s over 5 s, viewer and Wine server: shown %.2f, minimised %.2f "
+                "(%.4f); frames shown %d, restored %d\n",
+                shown, hidden, hidden / shown, shown_frames, again_frames);
+    EXPECT_LT(hidden, 0.05 * shown) << "minimised, the viewer and its Wine server used " << hidden
+                                    << " processor s, shown " << shown;
+    EXPECT_GT(again_frames, shown_frames / 2) << "restored, the scene is drawn less often than before";
+    return counted;
   }
 
   static double seconds_since(std::chrono::steady_clock::time_point t) {
@@ -944,6 +1003,12 @@ TEST_F(WineCheck, SceneFollowsTheSameInputAsTheNativeViewer) {
     };
     wine_rotation_ = flick_windows_ball(m.name, dragged, zoom, false, meanwhile, m.whole_steps);
   }
+
+  // Minimised a while with the ball spinning: next to nothing used
+  // meanwhile, and the spin going on after.
+  flick_windows_ball(
+      "minimised-a-while", glm::dmat4(1.0), zoom_of(*native_), false,
+      [this, docked_now](damage_counter &frames) { return minimised_for_a_while(frames, docked_now); }, false);
 
   // Alt held from before the press to after the release of a flick: once
   // the viewer has drawn frames since Alt's release, Windows holds it in no
