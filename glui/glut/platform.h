@@ -54,8 +54,8 @@ bool platform_drawn(int window);
 bool platform_pixels_lost(int window);
 
 // Whether the GLUT window `window` (one that holds panels) cannot be seen at
-// all: unmapped or iconified, minimised; on X11 also wholly covered, where
-// GLUT draws nothing either. False where the platform cannot tell.
+// all: unmapped or iconified, minimised (a covered window is not hidden).
+// False where the platform cannot tell.
 bool platform_window_hidden(int window);
 
 // Waits up to `ms` milliseconds, or until the window system has an event

@@ -35,7 +35,8 @@
 //    began was drawn over by it, and only a later one is a loss. Likewise
 //    the map, unmap and visibility events of each window holding panels are
 //    followed, for whether it is hidden (unmapped, as an iconified window
-//    is, not viewable yet, or wholly covered: freeglut draws nothing then).
+//    is, or not viewable yet). A wholly covered window is not hidden: it
+//    goes on as a shown one does.
 // It also reads a window's size in one geometry request (GLUT asks for the
 // width and the height apart, two round trips each). Where GLUT draws
 // through something other than GLX, sizes come from GLUT, panels are placed
@@ -75,13 +76,10 @@ struct x_panel {
   glui_core::rect placed{};      // where platform_place_now last put it
 };
 
-// A window that holds panels, and whether any of it can be seen: viewable
-// and not wholly covered, as the server's visibility events say, which is
-// also when freeglut draws it (it draws no window that is unmapped or
-// wholly covered). Mapped, a window is not viewable yet while a window
-// manager has still to map its frame, and a window manager may keep it
-// covered a while before showing it: it is shown from the visibility
-// event that says some of it shows.
+// A window that holds panels, and whether it is shown: viewable, as the
+// server's visibility events say, covered or not. Mapped, a window is not
+// viewable yet while a window manager has still to map its frame: it is
+// shown from its first visibility event after the map.
 struct x_parent {
   int window;  // GLUT's id
   ::Window xid;
@@ -166,7 +164,7 @@ Bool decode_core(Display *dpy, XEvent *event, xEvent *wire) {
       break;
     case VisibilityNotify:
       if (x_parent *p = parent_with_xid(event->xvisibility.window))
-        p->shown = event->xvisibility.state != VisibilityFullyObscured;
+        p->shown = true;
       break;
   }
   return keep;

@@ -207,6 +207,44 @@ TEST_P(HiddenViewer, CostsAlmostNothingAndSpinsOnAsBeforeWhenShownAgain) {
   EXPECT_EQ(spin_meter::spin_fault(after, 100), "") << after.summary();
 }
 
+// A window wholly covered by another is not hidden: its passes are not held
+// back, and the ball turns on at least as fast as shown (freeglut draws
+// nothing for it, so its passes come as often or more).
+TEST(CoveredViewer, SpinsOnAsShown) {
+  viewer_session v;
+  Display *dpy = v.dpy();
+  damage_counter scene = v.scene_frames();
+  xharness::drag(dpy, v.panel_root_x(ball_x), v.panel_root_y(ball_y), v.panel_root_x(ball_x + 10),
+                 v.panel_root_y(ball_y), 10, 1, {XK_Control_L}, 0.01);
+  const glm::dvec3 vertical(0, 1, 0);
+  const glm::dmat4 at_release = ball_model::turn_for_drag(10, 0);
+  const double step = spin_meter::angle_about(
+      glm::dmat3(at_release * glm::inverse(ball_model::turn_for_drag(9, 0))), vertical);
+  const spin_meter::run started = spin_meter::follow(v, scene, at_release, vertical, step, 50, 60.0);
+  ASSERT_EQ(spin_meter::spin_fault(started, 50), "") << started.summary();
+  const span shown = watch_for(v, 5.0, vertical);
+
+  // A window over the whole screen, above the viewer's.
+  const int screen = DefaultScreen(dpy);
+  XSetWindowAttributes a{};
+  a.override_redirect = True;
+  a.background_pixel = BlackPixel(dpy, screen);
+  const Window cover = XCreateWindow(dpy, RootWindow(dpy, screen), 0, 0, DisplayWidth(dpy, screen),
+                                     DisplayHeight(dpy, screen), 0, CopyFromParent, InputOutput,
+                                     CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
+  XMapRaised(dpy, cover);
+  XSync(dpy, False);
+  xharness::patience covering = v.patience();
+  ASSERT_TRUE(xharness::wait_until([&] { return map_state(dpy, cover) == IsViewable; }, covering));
+  const span covered = watch_for(v, 5.0, vertical);
+  XDestroyWindow(dpy, cover);
+  XSync(dpy, False);
+
+  std::printf("turned over 5 s: shown %.1f rad, covered %.1f (a step: %.4f rad)\n", shown.angle, covered.angle,
+              step);
+  EXPECT_GT(covered.angle, shown.angle * 0.9) << "covered, the passes came less often than shown";
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, HiddenViewer,
                          ::testing::Values(hide_case{"unmapped", false, hiding::unmap},
                                            hide_case{"unmapped_under_openbox", true, hiding::unmap},

@@ -125,7 +125,7 @@ class GLUI_Master_Object {
   GLUI *create_glui_subwindow(int parent_window, long flags = 0);
   // `f` runs once in each of the toolkit's idle passes, after the panels'
   // idle work (a spinning ball's step). While every window holding a panel
-  // is hidden (unmapped, iconified, minimised; on X11 also wholly covered),
+  // is hidden (unmapped, iconified, minimised),
   // nothing drawn can be seen and nothing holds the passes' rate, so a pass
   // waits for its turn: one every period of the passes while shown (a
   // running mean), never more often than 60 a second. `f` is called at
