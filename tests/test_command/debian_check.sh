@@ -20,6 +20,10 @@
 set -euo pipefail
 src=$(realpath -- "$1")
 work=$(realpath -m -- "$2")
+# Whatever ends this test, nothing it started outlives it.
+# shellcheck source=scripts/own-processes.sh
+source "$src/scripts/own-processes.sh"
+own_processes "$@"
 
 skip() {
   [ "${CI:-}" != true ] || { echo "debian_check: FAILED: cannot run under CI: $*"; exit 1; }
@@ -88,9 +92,9 @@ echo "mmdebstrap ${args[0]}: $packages" >>"$FAKE_LOG"
 echo "$target" >>"$FAKE_DIR/made"
 mkdir -p "$target"/{etc/apt,proc,sys,dev,tmp,root,srv}
 printf '%s\n' "${args[@]:2}" >"$target/etc/apt/sources.list"
-printf '%s\n' $packages >"$target/fake-installed"
 mount -t tmpfs tmpfs "$target/proc"
 if [[ " ${FAKE_HANG:-} " == *" mmdebstrap "* ]]; then touch "$FAKE_DIR/hanging-mmdebstrap"; sleep 600; fi
+printf '%s\n' $packages >"$target/fake-installed"
 umount "$target/proc"
 EOF
 cat >"$work/bin/chroot" <<'EOF'
@@ -356,6 +360,28 @@ pid=$first
 kill -TERM "$pid"
 after 143
 passes trixie run.sh
+[ $failures -ne $before ] || echo "ok: $case ($SECONDS s)"
+
+# A run that waits for another to make the root, which is killed: it makes
+# the root itself, rather than take the half-made one.
+case=maker-killed
+before=$failures
+rm -rf --one-file-system "$cache"
+env=(FAKE_HANG=mmdebstrap)
+start bash scripts/test-on-debian.sh trixie
+maker=$pid
+await mmdebstrap
+: >"$work/calls"
+env=(FAKE_NEEDS=pkg-a) out=$work/out-waiter
+start bash scripts/test-on-debian.sh trixie
+waiter=$pid
+until grep -q "waiting for the run that makes\|in use by another run" "$work/out-waiter"; do sleep 0.05; done
+env=() out=""
+kill -KILL "$maker"
+pid=$waiter
+finish "the run that waited"
+[ $status -eq 0 ] || fail "the run that waited failed: $(tail -n 5 "$work/out-waiter")"
+grep -q "^mmdebstrap" "$work/calls" || fail "the run that waited did not make the root"
 [ $failures -ne $before ] || echo "ok: $case ($SECONDS s)"
 
 # Two .ci/run in two clones, started together on one cache folder that has
