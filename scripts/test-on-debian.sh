@@ -59,11 +59,11 @@ usage() {
 can_run() {
   [ "$(id -u)" -eq 0 ] || fail "cannot run here: needs root (it makes a root and mounts in it)"
   local why
-  if ! why=$(unshare --mount --pid --fork true 2>&1); then
-    mountpoint -q / ||
-      fail "cannot run here: this machine's / is not a mount point (a plain chroot), so no mount namespace can be made (unshare: ${why##*: })"
-    fail "cannot run here: no mount and PID namespaces can be made (unshare: ${why##*: })"
-  fi
+  why=$(unshare --mount --pid --fork true 2>&1) && return
+  # unshare says this where / is no mount point.
+  [[ $why != *"root filesystem propagation"* ]] ||
+    fail "cannot run here: / is not a mount point (a plain chroot), so no mount namespace can be made ($why)"
+  fail "cannot run here: no mount and PID namespaces can be made ($why)"
 }
 
 main() {

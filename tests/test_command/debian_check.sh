@@ -42,6 +42,10 @@ if [ -d "$work" ]; then
   if grep -q " $work/" /proc/self/mountinfo; then echo "FAIL: $work has mounts left from before"; exit 1; fi
   rm -rf --one-file-system "$work"
 fi
+# The runs' overlays want a file system that takes an upper folder, which an
+# overlay (the Debian check's own root) does not: a tmpfs, gone with the test.
+mkdir -p "$work"
+mount -t tmpfs tmpfs "$work"
 mkdir -p "$work/bin" "$work/shared"
 project=$work/project
 cache=$work/cache/scene-viewer/debian
@@ -410,6 +414,5 @@ for row in "same-list pkg-a,pkg-b pkg-a,pkg-b 1" "other-lists pkg-a,pkg-b pkg-a,
   [ $failures -ne $before ] || echo "ok: two .ci/run, $case ($SECONDS s)"
 done
 
-[ -n "${DEBIAN_CHECK_KEEP:-}" ] || rm -rf --one-file-system "$work"
 [ $failures -eq 0 ] || { echo "debian_check: $failures check(s) failed"; exit 1; }
 echo "debian_check: passed"
