@@ -193,6 +193,9 @@ take_root() {
     [ ! -d "$home/root" ] || return 0
     flock "$lock"
   fi
+  # What a making cut short left.
+  remove "$home/root.new"
+  remove "$home/root.old"
   if [ -d "$home/root" ] && [ -n "$(find "$home/made" -mmin -"$max_age" 2>/dev/null)" ]; then
     say "the Debian $release root is cached, made $(date -r "$home/made" '+%F %H:%M'), anew after a day: $home/root"
   else
@@ -205,8 +208,6 @@ take_root() {
 # setup script, then renamed into place.
 make_root() {
   mkdir -p "$home"
-  remove "$home/root.new"
-  remove "$home/root.old"
   say "making a Debian $release root, with $(wc -l <<<"$packages") packages (about 3 minutes; log: $home/log)"
   # shellcheck disable=SC2016 # the hooks' $1 is mmdebstrap's
   mmdebstrap --mode=unshare --variant=minbase --include=debian-archive-keyring \

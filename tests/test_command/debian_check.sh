@@ -316,11 +316,14 @@ touch -d '25 hours ago' "$cache"/trixie.*/made
 passes trixie run.sh
 grep -q "^mmdebstrap" "$work/calls" || fail "did not make a day-old root anew"
 grep -q " trixie main$" "$cache"/trixie.*/root/etc/apt/sources.list || fail "the root's sources lack trixie"
+# A making cut short between its renames leaves the root before it.
+home=$(compgen -G "$cache/trixie.*/")
+cp -a "$home/root" "$home/root.old"
+passes trixie run.sh
 [ $failures -ne $before ] || echo "ok: $case ($SECONDS s)"
 
 case=leftover-mounted
 before=$failures
-home=$(echo "$cache"/trixie.*/)
 rm -rf --one-file-system "$home/root"
 mkdir -p "$home/root.new/proc"
 mount -t tmpfs tmpfs "$home/root.new/proc"
