@@ -159,7 +159,7 @@ begin_run() {
   for dir in "$cache/$release" "$cache/$release.new" "$cache/$release"-*; do
     [ -d "$dir" ] || continue
     exec {old}>>"$cache/$release.lock"
-    flock -n "$old" || break
+    flock -n "$old" || { exec {old}>&-; break; }
     say "removing $dir, of the cache's former layout"
     remove "$dir"
     exec {old}>&-

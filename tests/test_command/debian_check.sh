@@ -20,10 +20,6 @@
 set -euo pipefail
 src=$(realpath -- "$1")
 work=$(realpath -m -- "$2")
-# Whatever ends this test, nothing it started outlives it.
-# shellcheck source=scripts/own-processes.sh
-source "$src/scripts/own-processes.sh"
-own_processes "$@"
 
 skip() {
   [ "${CI:-}" != true ] || { echo "debian_check: FAILED: cannot run under CI: $*"; exit 1; }
@@ -37,6 +33,10 @@ source "$src/scripts/debian-mirror.sh"
 host=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
 debian_source /etc/apt /var/lib/apt/lists "$host" >/dev/null ||
   skip "this machine's apt sources list no Debian archive for '$host'"
+# Whatever ends this test, nothing it started outlives it.
+# shellcheck source=scripts/own-processes.sh
+source "$src/scripts/own-processes.sh"
+own_processes "$@"
 
 if [ -d "$work" ]; then
   if grep -q " $work/" /proc/self/mountinfo; then echo "FAIL: $work has mounts left from before"; exit 1; fi
@@ -154,7 +154,7 @@ await() {
 leftovers() {
   local file
   grep -lz "^DEBIAN_CHECK_TOKEN=$token$" /proc/[0-9]*/environ 2>/dev/null | while read -r file; do
-    echo "${file%/environ}: $(tr '\0' ' ' <"${file%/environ}/cmdline" 2>/dev/null)"
+    echo "${file%/environ}: $(tr '\0' ' ' 2>/dev/null <"${file%/environ}/cmdline")"
   done
 }
 
@@ -382,7 +382,7 @@ await mmdebstrap
 env=(FAKE_NEEDS=pkg-a) out=$work/out-waiter
 start bash scripts/test-on-debian.sh trixie
 waiter=$pid
-until grep -q "waiting for the run that makes\|in use by another run" "$work/out-waiter"; do sleep 0.05; done
+until grep -qs "waiting for the run that makes\|in use by another run" "$work/out-waiter"; do sleep 0.05; done
 env=() out=""
 kill -KILL "$maker"
 pid=$waiter
