@@ -208,7 +208,7 @@ take_root() {
 # setup script, then renamed into place.
 make_root() {
   mkdir -p "$home"
-  say "making a Debian $release root, with $(wc -l <<<"$packages") packages (about 3 minutes; log: $home/log)"
+  say "making a Debian $release root, with $(wc -l <<<"$packages") packages (a minute or two; log: $home/log)"
   # shellcheck disable=SC2016 # the hooks' $1 is mmdebstrap's
   mmdebstrap --mode=unshare --variant=minbase --include=debian-archive-keyring \
     --customize-hook='copy-in scripts/setup.sh /var/tmp' \
