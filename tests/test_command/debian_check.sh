@@ -240,6 +240,9 @@ for row in "${stages[@]}"; do
     if [ "$whom" = group ]; then kill -"$signal" -- "-$pid"; else kill -"$signal" "$pid"; fi
     after "$expect"
     if grep -q "^${next/./ }" "$work/calls"; then fail "went on to ${next/./ } after the signal"; fi
+    if [ "$command" = ci-run ] && [ "$signal" != KILL ] && ! grep -q "^ci: interrupted after " "$work/out"; then
+      fail ".ci/run did not say it was interrupted: $(tail -n 2 "$work/out")"
+    fi
     env=()
     left=$(compgen -G "$cache/run-*" || true)
     if [ "$command" = ci-run ]; then
