@@ -213,7 +213,8 @@ passes() {
 # The interruptions. The stages: the command, where the stand-ins hang (the
 # first named is waited for first), and what must not have been called after
 # it. Each is interrupted by each signal (with the status expected) sent to
-# the command alone or to its process group.
+# the command alone, to its process group, or to the command's own copy
+# inside its namespace (run by its absolute path).
 stages=(
   "test-on-debian host-setup               mmdebstrap"
   "test-on-debian mmdebstrap               step"
@@ -222,7 +223,8 @@ stages=(
   "ci-run         host-test-windows.sh     step"
   "ci-run         test.sh                  step.test-windows.sh"
 )
-signals=("INT command 130" "INT group 130" "TERM command 143" "HUP command 129" "KILL command 137" "KILL group 137")
+signals=("INT command 130" "INT group 130" "TERM command 143" "HUP command 129" "KILL command 137" "KILL group 137"
+         "KILL inner 137")
 env=()
 for row in "${stages[@]}"; do
   read -r command hang next <<<"$row"
@@ -237,7 +239,15 @@ for row in "${stages[@]}"; do
     if [ "$command" = ci-run ]; then start bash .ci/run; else start bash scripts/test-on-debian.sh trixie; fi
     for mark in ${hang//,/ }; do await "$mark" || break; done
     if [ $failures -ne $before ]; then kill -KILL -- "-$pid" 2>/dev/null; wait "$pid" || true; continue; fi
-    if [ "$whom" = group ]; then kill -"$signal" -- "-$pid"; else kill -"$signal" "$pid"; fi
+    case $whom in
+      group) kill -"$signal" -- "-$pid" ;;
+      command) kill -"$signal" "$pid" ;;
+      inner)
+        [ "$command" = ci-run ] && self=$project/.ci/run || self=$project/scripts/test-on-debian.sh
+        inner=$(leftovers | awk -v want="bash $self " 'index($0, ": " want) { sub(/^\/proc\//, ""); sub(/:.*/, ""); print }')
+        [ -n "$inner" ] || fail "found no copy of $self inside its namespace: $(leftovers)"
+        kill -"$signal" $inner ;;
+    esac
     after "$expect"
     if grep -q "^${next/./ }" "$work/calls"; then fail "went on to ${next/./ } after the signal"; fi
     if [ "$command" = ci-run ] && [ "$signal" != KILL ] && ! grep -q "^ci: interrupted after " "$work/out"; then
