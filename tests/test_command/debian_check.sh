@@ -150,10 +150,11 @@ await() {
   done
 }
 
-# The processes of the runs: those with the token in their environment.
+# The processes of the runs: those with the token in their environment
+# (grep fails for those that end while it reads).
 leftovers() {
   local file
-  grep -lz "^DEBIAN_CHECK_TOKEN=$token$" /proc/[0-9]*/environ 2>/dev/null | while read -r file; do
+  { grep -lz "^DEBIAN_CHECK_TOKEN=$token$" /proc/[0-9]*/environ 2>/dev/null || true; } | while read -r file; do
     echo "${file%/environ}: $(tr '\0' ' ' 2>/dev/null <"${file%/environ}/cmdline")"
   done
 }
