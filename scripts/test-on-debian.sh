@@ -23,7 +23,7 @@
 # list: a list changed in any way gets a root of its own, made as a fresh
 # machine would be. It is made in root.new and renamed into place only when
 # whole, made anew when over a day old, and never changed once made; beside
-# it are freeglut's and ccache's caches of its runs. RELEASE.KEY.lock guards
+# it is the compiler cache (ccache) of its runs. RELEASE.KEY.lock guards
 # it: held alone to make it, shared to use it (a run that finds it in use
 # takes it as it is). Roots of other package lists (another checkout's,
 # say) are kept for a day, then removed once no run holds them; so are the
@@ -254,7 +254,7 @@ run_steps() {
   mount -t tmpfs tmpfs "$merged/dev/shm"
   mount -t tmpfs tmpfs "$merged/tmp"
   cp /etc/resolv.conf "$merged/etc/resolv.conf" 2>/dev/null || true
-  for dir in freeglut ccache; do
+  for dir in ccache; do
     mkdir -p "$home/$dir" "$merged/root/.cache/scene-viewer/$dir"
     mount --bind "$home/$dir" "$merged/root/.cache/scene-viewer/$dir"
   done
