@@ -56,6 +56,26 @@ class window_manager {
         },
         p);
     if (!ready) throw std::runtime_error("openbox did not start: " + p.why() + "; it is " + wm_.describe());
+    // Its mark is set a moment before it takes the windows mapped: it is
+    // ready once it has put a window of the test's in a frame. A window
+    // mapped in that moment stays unmanaged; it is mapped again.
+    const Window probe = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 10, 10, 0, 0, 0);
+    bool managing = false;
+    for (int tries = 0; tries < 20 && !managing; ++tries) {
+      XUnmapWindow(dpy, probe);
+      XMapWindow(dpy, probe);
+      XSync(dpy, False);
+      managing = xharness::wait_until([&] { return parent_of(dpy, probe) != DefaultRootWindow(dpy); }, 1.0, 0.01);
+    }
+    XDestroyWindow(dpy, probe);
+    XSync(dpy, False);
+    if (!managing) {
+      wm_.send_signal(SIGTERM);
+      wm_.wait_exit(10.0);
+      XDeleteProperty(dpy, DefaultRootWindow(dpy), check);
+      XSync(dpy, False);
+      throw std::runtime_error("openbox manages no window mapped in 20 tries; it is " + wm_.describe());
+    }
   }
   // Ended as a session ends it (SIGTERM), it takes its marks off the root
   // window; killed, it would leave a mark naming a window gone, which
@@ -228,7 +248,9 @@ TEST(CoveredViewer, SpinsOnAsShown) {
       glm::dmat3(at_release * glm::inverse(ball_model::turn_for_drag(9, 0))), vertical);
   const spin_meter::run started = spin_meter::follow(v, scene, at_release, vertical, step, 50, 60.0);
   ASSERT_EQ(spin_meter::spin_fault(started, 50), "") << started.summary();
-  const span shown = watch_for(v, 5.0, vertical);
+  const double viewer_at_start = xharness::cpu_seconds(v.process().pid());
+  watch_for(v, 5.0, vertical);
+  const double viewer_shown = xharness::cpu_seconds(v.process().pid()) - viewer_at_start;
 
   // A window over the whole screen, above the viewer's.
   const int screen = DefaultScreen(dpy);
@@ -242,13 +264,17 @@ TEST(CoveredViewer, SpinsOnAsShown) {
   XSync(dpy, False);
   xharness::patience covering = v.patience();
   ASSERT_TRUE(xharness::wait_until([&] { return map_state(dpy, cover) == IsViewable; }, covering));
-  const span covered = watch_for(v, 5.0, vertical);
+  const double viewer_before = xharness::cpu_seconds(v.process().pid());
+  watch_for(v, 5.0, vertical);
+  const double viewer_covered = xharness::cpu_seconds(v.process().pid()) - viewer_before;
   XDestroyWindow(dpy, cover);
   XSync(dpy, False);
 
-  std::printf("processor s over 5 s, viewer and X server: shown %.3f, covered %.3f\n", shown.cpu_s,
-              covered.cpu_s);
-  EXPECT_GT(covered.cpu_s, shown.cpu_s * 0.5) << "covered, the viewer's passes were held back";
+  // Its X server draws nothing for it covered, and shown it may draw with
+  // more threads than the one that runs its passes: the viewer's own time
+  // tells, against a held-back viewer's hundredth of it.
+  std::printf("the viewer's processor s over 5 s: shown %.3f, covered %.3f\n", viewer_shown, viewer_covered);
+  EXPECT_GT(viewer_covered, viewer_shown * 0.2) << "covered, the viewer's passes were held back";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HiddenViewer,
