@@ -78,20 +78,10 @@ main() {
   echo "test-windows: passed"
 }
 
-# The viewer, the ordinary MinGW way, in a folder whose name holds a space:
-# freeglut (built once per machine as a static library with its own MinGW
-# toolchain file, scripts/freeglut-cache.sh) and GLM found by CMake, no
-# tests; linked statically, so it needs only Windows' own DLLs.
+# The viewer, cross-built as the release is (scripts/cross-viewer.sh), in a
+# folder whose name holds a space; it must need only Windows' own DLLs.
 cross_viewer() {
-  local fg_prefix
-  fg_prefix=$(scripts/freeglut-cache.sh "$deps/$freeglut.tar.gz" x86_64-w64-mingw32-gcc \
-                -DCMAKE_TOOLCHAIN_FILE=@SOURCE@/mingw_cross_toolchain.cmake -DGNU_HOST=x86_64-w64-mingw32 \
-                -DFREEGLUT_BUILD_SHARED_LIBS=OFF -DFREEGLUT_BUILD_STATIC_LIBS=ON)
-  cmake -S . -B "$out/viewer build" \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-    -DFreeGLUT_DIR="$fg_prefix/lib/cmake/FreeGLUT" -Dglm_DIR="$glm_prefix/share/cmake/glm" \
-    -DBUILD_TESTING=OFF -DCMAKE_EXE_LINKER_FLAGS="-static -static-libgcc -static-libstdc++"
-  cmake --build "$out/viewer build" -j"$cores" --target scene-viewer
+  scripts/cross-viewer.sh "$out/viewer build"
   local dlls dll
   dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' | sort -u)
   echo "test-windows: scene-viewer.exe imports" $dlls
