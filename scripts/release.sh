@@ -58,7 +58,7 @@ main() {
     local status=0
     scripts/freeglut-archives.sh "the Windows artifacts" 3.8.0 || status=$?
     [ $status -eq 0 ] || fail "the Windows artifacts need freeglut's archive, named above"
-    extra+=(g++-mingw-w64-x86-64 nsis)
+    extra+=(g++-mingw-w64-x86-64 nsis zip)
   fi
   wants deb && extra+=(dpkg-dev file xz-utils)
   scripts/setup.sh viewer "${extra[@]}"
@@ -132,8 +132,12 @@ windows() {
   cmake --install "$build" --prefix "$work/windows/install" >/dev/null
   mv "$work/windows/install/bin" "$stage"
   local files=(scene-viewer.exe README.txt LICENSE.txt)
-  (cd "$stage" && cmake -E tar cf "$out/$name.zip" --format=zip \
-     --mtime="$(date -u -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S UTC')" -- "${files[@]}")
+  # The files with fixed modes and SOURCE_DATE_EPOCH's time; zip -X stores
+  # no owners and no time but that one (in UTC, as TZ says).
+  chmod 0755 "$stage/scene-viewer.exe"
+  chmod 0644 "$stage/README.txt" "$stage/LICENSE.txt"
+  touch -d "@$SOURCE_DATE_EPOCH" "$stage"/*
+  (cd "$stage" && zip -q -X -9 "$out/$name.zip" "${files[@]}")
   made+=("$name.zip")
   makensis -V2 -NOCD -DVERSION="$version" -DSTAGE="$stage" -DICON="$root/packaging/scene-viewer.ico" \
     -DOUTFILE="$out/$name-setup.exe" "$root/packaging/scene-viewer.nsi"
