@@ -5,7 +5,9 @@
 ; silently. Built by scripts/release.sh with makensis:
 ;   makensis -DVERSION=V -DSTAGE=DIR -DICON=FILE -DOUTFILE=FILE scene-viewer.nsi
 ; where STAGE holds the files to install (the Windows build's install).
-Unicode true
+; A 64-bit installer, for a 64-bit program: it runs where the program does
+; (a 64-bit Wine needs no 32-bit part for it).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 ; No file's time is stored, so that the same files give the same installer.
 SetDateSave off
