@@ -66,7 +66,7 @@ main() {
   export TZ=UTC LC_ALL=C.UTF-8 SOURCE_DATE_EPOCH
   rm -rf "$work"
   mkdir -p "$work" "$out"
-  for name in SHA256SUMS "scene-viewer_${version}_"*.deb "scene-viewer-$version"*; do rm -f "$out/$name"; done
+  rm -f "$out/SHA256SUMS" "$out/scene-viewer_${version}_"*.deb "$out/scene-viewer-$version"*
   made=()
   if wants deb; then deb; fi
   if wants windows; then windows; fi
@@ -94,7 +94,9 @@ source_date_epoch() {
 }
 
 # The compilers' path maps: the tree and the build folder both read as ".".
-prefix_maps() { echo "-ffile-prefix-map=$root=. -ffile-prefix-map=$work=."; }
+# Quoted for the shell that runs the compile commands, which CMake hands its
+# flags to as they stand, so that a folder's name may hold spaces.
+prefix_maps() { echo "'-ffile-prefix-map=$root=.' '-ffile-prefix-map=$work=.'"; }
 
 # The Debian package, through CPack.
 deb() {
@@ -103,7 +105,8 @@ deb() {
   flags=$(prefix_maps)
   (
     cd "$root"
-    eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
+    # Debian's flags but its own path map, which is not quoted.
+    eval "$(DEB_BUILD_MAINT_OPTIONS="hardening=+all reproducible=-fixfilepath" dpkg-buildflags --export=sh)"
     export CFLAGS="$CPPFLAGS $CFLAGS $flags" CXXFLAGS="$CPPFLAGS $CXXFLAGS $flags"
     cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DCMAKE_INSTALL_PREFIX=/usr \
       -DCMAKE_C_FLAGS_RELEASE=-DNDEBUG -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG >"$work/deb-configure.log"
@@ -126,7 +129,6 @@ windows() {
   flags=$(prefix_maps)
   scripts/cross-viewer.sh "$build" -DCMAKE_BUILD_TYPE=Release \
     "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG $flags" "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG $flags" \
-    "-DCMAKE_RC_FLAGS=--preprocessor-arg=-ffile-prefix-map=$root=." \
     -DCMAKE_EXE_LINKER_FLAGS_RELEASE="-s -Wl,--no-insert-timestamp" >"$work/windows-build.log" 2>&1 ||
     { cat "$work/windows-build.log"; fail "the Windows build failed"; }
   cmake --install "$build" --prefix "$work/windows/install" >/dev/null

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# The release command's artifacts are the same bytes in any folder and at
+# any time: the source archive made from this tree, unpacked into two
+# folders of different names and depths, and the release command run in
+# each, the second on a clock four hundred days on (faketime), must give the
+# same SHA256SUMS. Where they differ, diffoscope shows where.
+#   tests/package/reproducible.sh ARTIFACTS
+# The folders are temporary, removed however the test ends. A missing tool
+# or freeglut archive is named and the test skipped (status 77), or failed
+# under CI=true.
+set -euo pipefail
+export PATH HOME=${HOME:-~}
+cd "$(dirname "$0")/../.."
+root=$PWD
+artifacts=$(realpath -m -- "${1:?usage: tests/package/reproducible.sh ARTIFACTS}")
+say() { echo "reproducible: $*"; }
+fail() { echo "reproducible: FAILED: $*" >&2; exit 1; }
+skip() {
+  [ "${CI:-}" != true ] || fail "cannot run under CI: $*"
+  echo "reproducible: SKIPPED: $*"
+  exit 77
+}
+for tool in faketime dpkg-shlibdeps x86_64-w64-mingw32-g++ makensis zip; do
+  command -v $tool >/dev/null || skip "$tool is not installed (scripts/setup.sh release installs it)"
+done
+status=0
+scripts/freeglut-archives.sh "the reproducibility check" 3.8.0 || status=$?
+[ $status -ne 2 ] || skip "freeglut's archive, named above"
+[ $status -eq 0 ] || exit 1
+export FREEGLUT_ARCHIVES
+FREEGLUT_ARCHIVES=$(realpath -- "${FREEGLUT_ARCHIVES:-../shared/deps}")
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/scene-viewer-reproducible.XXXXXX")
+pids=()
+cleanup() {
+  local status=$? pid
+  trap '' INT TERM HUP
+  for pid in "${pids[@]}"; do kill -TERM -- "-$pid" 2>/dev/null; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
+  rm -rf "$tmp"
+  exit $status
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
+mkdir -p "$artifacts"
+rm -f "$artifacts"/*.log "$artifacts"/diffoscope.txt
+
+RELEASE_DIRTY=1 scripts/release.sh --only source --out "$tmp/source" --work "$tmp/source-work" >"$artifacts/source.log" 2>&1 ||
+  { cat "$artifacts/source.log"; fail "the source archive"; }
+archive=$(ls "$tmp"/source/scene-viewer-*.tar.gz)
+one=$tmp/one
+two="$tmp/second place/a bit deeper"
+mkdir -p "$one" "$two"
+tar -xzf "$archive" -C "$one"
+tar -xzf "$archive" -C "$two"
+tree=$(basename "$archive" .tar.gz)
+
+say "the release command in $one/$tree, and in $two/$tree with the clock at $(faketime -f +400d date -u '+%F')"
+# Each in a process group of its own, ended should this test end first.
+setsid bash "$one/$tree/scripts/release.sh" >"$artifacts/one.log" 2>&1 &
+pids+=($!)
+setsid faketime -f +400d bash "$two/$tree/scripts/release.sh" >"$artifacts/two.log" 2>&1 &
+pids+=($!)
+status=0
+for i in 0 1; do
+  wait "${pids[$i]}" || { status=1; tail -n 20 "$artifacts/$([ $i = 0 ] && echo one || echo two).log"; }
+done
+pids=()
+[ $status -eq 0 ] || fail "a release command failed (logs in $artifacts)"
+cat "$one/$tree/dist/SHA256SUMS"
+if ! diff "$one/$tree/dist/SHA256SUMS" "$two/$tree/dist/SHA256SUMS"; then
+  if command -v diffoscope >/dev/null; then
+    while read -r sum file; do
+      cmp -s "$one/$tree/dist/$file" "$two/$tree/dist/$file" ||
+        diffoscope --text - "$one/$tree/dist/$file" "$two/$tree/dist/$file" >>"$artifacts/diffoscope.txt" 2>&1 || true
+    done <"$one/$tree/dist/SHA256SUMS"
+    head -n 80 "$artifacts/diffoscope.txt"
+  fi
+  fail "the two releases differ (above; diffoscope's report in $artifacts/diffoscope.txt)"
+fi
+cmp -s "$archive" "$one/$tree/dist/$tree.tar.gz" || fail "the source archive made from the unpacked archive is not the archive"
+say "identical SHA256SUMS, $(wc -l <"$one/$tree/dist/SHA256SUMS") artifacts; the source archive made again from itself is itself"
