@@ -105,8 +105,8 @@ deb() {
   flags=$(prefix_maps)
   (
     cd "$root"
-    # Debian's flags but its own path map, which is not quoted.
-    eval "$(DEB_BUILD_MAINT_OPTIONS="hardening=+all reproducible=-fixfilepath" dpkg-buildflags --export=sh)"
+    # Debian's flags but their path maps, which are not quoted: ours instead.
+    eval "$(DEB_BUILD_MAINT_OPTIONS="hardening=+all reproducible=-fixfilepath,-fixdebugpath" dpkg-buildflags --export=sh)"
     export CFLAGS="$CPPFLAGS $CFLAGS $flags" CXXFLAGS="$CPPFLAGS $CXXFLAGS $flags"
     cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DCMAKE_INSTALL_PREFIX=/usr \
       -DCMAKE_C_FLAGS_RELEASE=-DNDEBUG -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG >"$work/deb-configure.log"

@@ -103,7 +103,7 @@ main() {
   set -e
   if [ $all = no ]; then
     echo "test: the quick path: the viewer and its tests as users build them (build/), and every test" \
-         "but those labelled root; not run: those, the install check, the sanitized build, the freeglut matrix and Clang" \
+         "but those labelled root or release; not run: those, the install check, the sanitized build, the freeglut matrix and Clang" \
          "(scripts/test.sh --all runs them)"
   elif [ $matrix = no ]; then
     echo "test: SKIPPED, as --no-matrix asked: the freeglut matrix (scripts/test-freeglut.sh)"
@@ -127,10 +127,12 @@ main() {
 }
 
 # Every test in build/; the quick path leaves out those labelled root (the
-# Debian check's interruptions, which make namespaces and take minutes).
+# Debian check's interruptions, which make namespaces and take minutes) and
+# release (the release's artifacts in fresh Debian roots, under Wine, and
+# made twice).
 suite() {
   local skip=()
-  [ "$all" = yes ] || skip=(-LE root)
+  [ "$all" = yes ] || skip=(-LE 'root|release')
   cd build
   GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$seed ctest -j"$cores" "${skip[@]}" --output-on-failure --timeout 300
 }

@@ -12,7 +12,7 @@
 #      before the install (the caches, apt's and dpkg's state and the logs
 #      aside).
 #   tests/package/debian-root.sh RELEASE DEB VIEWER-HEADLESS PNG-MATCH REFERENCE.png ARTIFACTS
-# Needs root. The mirror is this machine's own Debian archive, from its apt
+# DEB is the package, or the folder that holds it. Needs root. The mirror is this machine's own Debian archive, from its apt
 # sources (scripts/debian-mirror.sh). The packages downloaded are kept in
 # ${XDG_CACHE_HOME:-~/.cache}/scene-viewer/package-roots/RELEASE-debs and
 # given to the next run's root. The root is made in a folder of its own
@@ -121,11 +121,14 @@ inside() {
 
 main() {
   local release=$1 deb headless match reference artifacts
-  deb=$(realpath -- "$2") headless=$(realpath -- "$3") match=$(realpath -- "$4")
+  deb=$(realpath -m -- "$2")
+  # DEB may be the folder that holds it.
+  [ ! -d "$deb" ] || deb=$(find "$deb" -maxdepth 1 -name 'scene-viewer_*.deb' | head -n 1)
+  headless=$(realpath -- "$3") match=$(realpath -- "$4")
   reference=$(realpath -- "$5") artifacts=$(realpath -m -- "$6")
   [ "$(id -u)" -eq 0 ] || skip "needs root (mmdebstrap, chroot, namespaces)"
   command -v mmdebstrap >/dev/null || skip "mmdebstrap is not installed (scripts/setup.sh release installs it)"
-  [ -f "$deb" ] || fail "no package $deb"
+  [ -f "$deb" ] || fail "no package in $2 (the test package_deb makes it)"
   # A package is for the release it was built on and the later ones.
   local built_on order=" bookworm trixie forky "
   built_on=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
@@ -146,9 +149,14 @@ main() {
   tmp=${TMPDIR:-/tmp}
   mkdir -p "$cache" "$artifacts"
   rm -f "$artifacts"/*.png "$artifacts"/*.log
-  # Folders of earlier runs that were killed: their lock is free.
-  local old
-  for old in "$tmp"/scene-viewer-root.*; do
+  # Folders of earlier runs that were killed (their lock free) are removed,
+  # and this run's made and locked, under one lock, so that no run takes
+  # another's new folder for a leftover.
+  local old guard
+  exec {guard}>>"$tmp/scene-viewer-root.lock"
+  flock "$guard"
+  for old in "$tmp"/scene-viewer-root.*/; do
+    old=${old%/}
     [ -d "$old" ] || continue
     if (exec {l}>>"$old/.lock" && flock -n "$l"); then
       rm -rf --one-file-system "$old"
@@ -157,6 +165,7 @@ main() {
   work=$(mktemp -d "$tmp/scene-viewer-root.XXXXXX")
   exec {lock}>>"$work/.lock"
   flock "$lock"
+  exec {guard}>&-
   ns=""
   trap 'status=$?; trap "" INT TERM HUP; [ -z "$ns" ] || { kill -KILL "$ns" 2>/dev/null; wait "$ns" 2>/dev/null; }; rm -rf --one-file-system "$work"; exit $status' EXIT
   trap 'exit 130' INT

@@ -7,6 +7,7 @@
 #   manual   the manual page rendered by man, which must warn of nothing
 #            (man --warnings) and show each of its sections.
 #   tests/package/lint.sh lintian|desktop|manual DEB
+# DEB is the package, or the folder that holds it.
 # A missing tool is named and the test skipped (status 77), or failed under
 # CI=true.
 set -euo pipefail
@@ -20,7 +21,9 @@ needs() {
   echo "lint: SKIPPED: $1 is not installed (scripts/setup.sh release installs it)"
   exit 77
 }
-[ -f "$deb" ] || fail "no package $deb (the test package_deb makes it)"
+# DEB may be the folder that holds it.
+[ ! -d "$deb" ] || deb=$(find "$deb" -maxdepth 1 -name 'scene-viewer_*.deb' | head -n 1)
+[ -f "$deb" ] || fail "no package $2 (the test package_deb makes it)"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 needs dpkg-deb

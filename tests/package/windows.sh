@@ -34,7 +34,7 @@ skip() {
 }
 
 [ $# -eq 5 ] || { echo "usage: tests/package/windows.sh installer|zip DIST VERSION WINE-CHECK ARTIFACTS" >&2; exit 2; }
-mode=$1 dist=$(realpath -- "$2") version=$3 wine_check=$(realpath -- "$4") artifacts=$(realpath -m -- "$5")
+mode=$1 dist=$(realpath -m -- "$2") version=$3 wine_check=$(realpath -- "$4") artifacts=$(realpath -m -- "$5")
 name=scene-viewer-$version-win64
 for tool in wine wineserver x86_64-w64-mingw32-gcc x86_64-w64-mingw32-g++; do
   command -v $tool >/dev/null || skip "$tool is not installed (scripts/setup.sh windows installs it)"
