@@ -128,7 +128,7 @@ main() {
   reference=$(realpath -- "$5") artifacts=$(realpath -m -- "$6")
   [ "$(id -u)" -eq 0 ] || skip "needs root (mmdebstrap, chroot, namespaces)"
   command -v mmdebstrap >/dev/null || skip "mmdebstrap is not installed (scripts/setup.sh release installs it)"
-  [ -f "$deb" ] || fail "no package in $2 (the test package_deb makes it)"
+  [ -f "$deb" ] || skip "no package in $2: the test package_deb, which makes it, made none (skipped?)"
   # A package is for the release it was built on and the later ones.
   local built_on order=" bookworm trixie forky "
   built_on=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")

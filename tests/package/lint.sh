@@ -15,15 +15,15 @@ export PATH HOME=${HOME:-~}
 [ $# -eq 2 ] || { echo "usage: tests/package/lint.sh lintian|desktop|manual DEB" >&2; exit 2; }
 check=$1 deb=$2
 fail() { echo "lint: FAILED: $*" >&2; exit 1; }
-needs() {
-  command -v "$1" >/dev/null && return 0
-  [ "${CI:-}" != true ] || fail "cannot run under CI: $1 is not installed"
-  echo "lint: SKIPPED: $1 is not installed (scripts/setup.sh release installs it)"
+skip() {
+  [ "${CI:-}" != true ] || fail "cannot run under CI: $*"
+  echo "lint: SKIPPED: $*"
   exit 77
 }
+needs() { command -v "$1" >/dev/null || skip "$1 is not installed (scripts/setup.sh release installs it)"; }
 # DEB may be the folder that holds it.
 [ ! -d "$deb" ] || deb=$(find "$deb" -maxdepth 1 -name 'scene-viewer_*.deb' | head -n 1)
-[ -f "$deb" ] || fail "no package $2 (the test package_deb makes it)"
+[ -f "$deb" ] || skip "no package in $2: the test package_deb, which makes it, made none (skipped?)"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 needs dpkg-deb

@@ -44,7 +44,7 @@ case $mode in
   zip) artifact=$dist/$name.zip; command -v unzip >/dev/null || skip "unzip is not installed" ;;
   *) fail "no mode $mode" ;;
 esac
-[ -f "$artifact" ] || fail "no $artifact (the test package_artifacts makes it)"
+[ -f "$artifact" ] || skip "no $artifact: the test package_windows, which makes it, made none (skipped?)"
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/scene-viewer-wine.XXXXXX")
 # winemenubuilder off: Wine would copy the installer's shortcut into this
