@@ -14,7 +14,7 @@ project=$work/project
 mkdir -p "$project/scripts" "$work/shared/deps" "$work/bin" "$project/build-windows/glm/share/cmake/glm"
 touch "$project/build-windows/glm/share/cmake/glm/glmConfig.cmake"
 cp "$scripts/test-windows.sh" "$scripts/passes.sh" "$project/scripts/"
-for name in freeglut-archives.sh setup.sh; do printf '#!/bin/sh\n' >"$project/scripts/$name"; done
+for name in freeglut-archives.sh setup.sh cross-viewer.sh; do printf '#!/bin/sh\n' >"$project/scripts/$name"; done
 printf '#!/bin/sh\necho "%s"\n' "$work/freeglut" >"$project/scripts/freeglut-cache.sh"
 cat >"$project/scripts/build.sh" <<EOF
 #!/bin/sh
