@@ -149,23 +149,10 @@ main() {
   tmp=${TMPDIR:-/tmp}
   mkdir -p "$cache" "$artifacts"
   rm -f "$artifacts"/*.png "$artifacts"/*.log
-  # Folders of earlier runs that were killed (their lock free) are removed,
-  # and this run's made and locked, under one lock, so that no run takes
-  # another's new folder for a leftover.
-  local old guard
-  exec {guard}>>"$tmp/scene-viewer-root.lock"
-  flock "$guard"
-  for old in "$tmp"/scene-viewer-root.*/; do
-    old=${old%/}
-    [ -d "$old" ] || continue
-    if (exec {l}>>"$old/.lock" && flock -n "$l"); then
-      rm -rf --one-file-system "$old"
-    fi
-  done
-  work=$(mktemp -d "$tmp/scene-viewer-root.XXXXXX")
-  exec {lock}>>"$work/.lock"
-  flock "$lock"
-  exec {guard}>&-
+  # shellcheck source=tests/package/temp-folder.sh
+  source tests/package/temp-folder.sh
+  temp_folder scene-viewer-root
+  work=$temp
   ns=""
   trap 'status=$?; trap "" INT TERM HUP; [ -z "$ns" ] || { kill -KILL "$ns" 2>/dev/null; wait "$ns" 2>/dev/null; }; rm -rf --one-file-system "$work"; exit $status' EXIT
   trap 'exit 130' INT

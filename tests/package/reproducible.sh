@@ -30,14 +30,20 @@ scripts/freeglut-archives.sh "the reproducibility check" 3.8.0 || status=$?
 export FREEGLUT_ARCHIVES
 FREEGLUT_ARCHIVES=$(realpath -- "${FREEGLUT_ARCHIVES:-../shared/deps}")
 
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/scene-viewer-reproducible.XXXXXX")
-pids=()
+# shellcheck source=tests/package/temp-folder.sh
+source tests/package/temp-folder.sh
+temp_folder scene-viewer-reproducible
+tmp=$temp
+ns=""
 cleanup() {
-  local status=$? pid
+  local status=$?
   trap '' INT TERM HUP
-  for pid in "${pids[@]}"; do kill -TERM -- "-$pid" 2>/dev/null; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
-  rm -rf "$tmp"
+  if [ -n "$ns" ]; then
+    kill -KILL -- "-$ns" 2>/dev/null
+    kill -KILL "$ns" 2>/dev/null
+    wait "$ns" 2>/dev/null
+  fi
+  rm -rf --one-file-system "$tmp"
   exit $status
 }
 trap cleanup EXIT
@@ -58,16 +64,28 @@ tar -xzf "$archive" -C "$two"
 tree=$(basename "$archive" .tar.gz)
 
 say "the release command in $one/$tree, and in $two/$tree with the clock at $(faketime -f +400d date -u '+%F')"
-# Each in a process group of its own, ended should this test end first.
-setsid bash "$one/$tree/scripts/release.sh" >"$artifacts/one.log" 2>&1 &
-pids+=($!)
-setsid faketime -f +400d bash "$two/$tree/scripts/release.sh" >"$artifacts/two.log" 2>&1 &
-pids+=($!)
+# Both side by side, in a process namespace of their own where this runs as
+# root (whose processes all die with it, and it with this test, even by
+# SIGKILL), else in a process group that this test ends when it ends.
+both() {
+  bash "$one/$tree/scripts/release.sh" >"$artifacts/one.log" 2>&1 &
+  faketime -f +400d bash "$two/$tree/scripts/release.sh" >"$artifacts/two.log" 2>&1 &
+  local status=0
+  wait %1 || { status=1; tail -n 20 "$artifacts/one.log"; }
+  wait %2 || { status=1; tail -n 20 "$artifacts/two.log"; }
+  return $status
+}
+export -f both
+export one two tree artifacts
+if [ "$(id -u)" -eq 0 ]; then
+  setpriv --pdeathsig KILL unshare --pid --fork --kill-child bash -c both &
+else
+  setsid bash -c both &
+fi
+ns=$!
 status=0
-for i in 0 1; do
-  wait "${pids[$i]}" || { status=1; tail -n 20 "$artifacts/$([ $i = 0 ] && echo one || echo two).log"; }
-done
-pids=()
+wait "$ns" || status=$?
+ns=""
 [ $status -eq 0 ] || fail "a release command failed (logs in $artifacts)"
 cat "$one/$tree/dist/SHA256SUMS"
 if ! diff "$one/$tree/dist/SHA256SUMS" "$two/$tree/dist/SHA256SUMS"; then

@@ -46,7 +46,13 @@ case $mode in
 esac
 [ -f "$artifact" ] || skip "no $artifact: the test package_windows, which makes it, made none (skipped?)"
 
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/scene-viewer-wine.XXXXXX")
+# A prefix that a killed run left: its Wine server ended, for that prefix
+# alone.
+end_wine() { WINEPREFIX=$1/prefix wineserver -k 2>/dev/null; }
+# shellcheck source=tests/package/temp-folder.sh
+source tests/package/temp-folder.sh
+temp_folder scene-viewer-wine end_wine
+tmp=$temp
 # winemenubuilder off: Wine would copy the installer's shortcut into this
 # machine's own menus, under $HOME.
 export WINEPREFIX=$tmp/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" WINEARCH=win64
@@ -93,8 +99,9 @@ expect_version() {
 # native viewer.
 expect_windows_check() {
   say "  the Windows check on $1"
+  # It ends with this test, even by SIGKILL, and what it started with it.
   (cd "$artifacts" && WINE_VIEWER_EXE="$1" WINE_WINDOW_EXE="$tmp/wine_window.exe" WINE="$(command -v wine)" \
-     "$wine_check" --gtest_brief=1) || fail "the Windows check failed on $1 (pictures in $artifacts)"
+     setpriv --pdeathsig KILL "$wine_check" --gtest_brief=1) || fail "the Windows check failed on $1 (pictures in $artifacts)"
   wineserver -k 2>/dev/null || true
   wineserver -w
 }
