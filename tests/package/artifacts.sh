@@ -28,4 +28,12 @@ esac
 for tool in "${tools[@]}"; do
   command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/setup.sh release installs it)"
 done
+# A tree with no git and no SOURCE_DATE_EPOCH file (a copy, as the Debian
+# 13 check makes) gives the release command no time to store: the time of
+# CMakeLists.txt stands in.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ] && [ ! -f SOURCE_DATE_EPOCH ] &&
+   ! { command -v git >/dev/null && git rev-parse --show-toplevel >/dev/null 2>&1; }; then
+  SOURCE_DATE_EPOCH=$(stat -c %Y CMakeLists.txt)
+  export SOURCE_DATE_EPOCH
+fi
 RELEASE_DIRTY=1 exec scripts/release.sh --only "$part" --out "$out" --work "$work"

@@ -53,6 +53,14 @@ trap 'exit 129' HUP
 mkdir -p "$artifacts"
 rm -f "$artifacts"/*.log "$artifacts"/diffoscope.txt
 
+# A tree with no git and no SOURCE_DATE_EPOCH file (a copy, as the Debian
+# 13 check makes) gives the release command no time to store: the time of
+# CMakeLists.txt stands in.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ] && [ ! -f SOURCE_DATE_EPOCH ] &&
+   ! { command -v git >/dev/null && git rev-parse --show-toplevel >/dev/null 2>&1; }; then
+  SOURCE_DATE_EPOCH=$(stat -c %Y CMakeLists.txt)
+  export SOURCE_DATE_EPOCH
+fi
 RELEASE_DIRTY=1 scripts/release.sh --only source --out "$tmp/source" --work "$tmp/source-work" >"$artifacts/source.log" 2>&1 ||
   { cat "$artifacts/source.log"; fail "the source archive"; }
 archive=$(ls "$tmp"/source/scene-viewer-*.tar.gz)
@@ -67,7 +75,9 @@ say "the release command in $one/$tree, and in $two/$tree with the clock at $(fa
 # Both side by side, in a process namespace of their own where this runs as
 # root (whose processes all die with it, and it with this test, even by
 # SIGKILL), else in a process group that this test ends when it ends.
+# Both take the time from the archive's SOURCE_DATE_EPOCH file.
 both() {
+  unset SOURCE_DATE_EPOCH
   bash "$one/$tree/scripts/release.sh" >"$artifacts/one.log" 2>&1 &
   faketime -f +400d bash "$two/$tree/scripts/release.sh" >"$artifacts/two.log" 2>&1 &
   local status=0
