@@ -1,10 +1,12 @@
 /* Prints the version information of the Windows programs named, as
- * Explorer reads it (GetFileVersionInfo), a line each:
- *   FILE: fixed FileVersion A.B.C.D, ProductVersion "V", FileVersion "V", ProductName "N"
- * and ends 1 if any has none.
+ * Explorer reads it (GetFileVersionInfo), and how many icons Explorer finds
+ * in each (ExtractIconEx), a line each:
+ *   FILE: fixed FileVersion A.B.C.D, ProductVersion "V", FileVersion "V", ProductName "N", icons I
+ * and ends 1 if any has no version information.
  *   version_probe.exe FILE...
  * Cross-built with MinGW-w64 and run under Wine by the package tests. */
 #include <windows.h>
+#include <shellapi.h>
 #include <stdio.h>
 
 /* The string NAME of the first language and code page that the file's
@@ -37,11 +39,11 @@ int wmain(int argc, wchar_t **argv) {
       status = 1;
       continue;
     }
-    wprintf(L"%ls: fixed FileVersion %u.%u.%u.%u, ProductVersion \"%ls\", FileVersion \"%ls\", ProductName \"%ls\"\n",
+    wprintf(L"%ls: fixed FileVersion %u.%u.%u.%u, ProductVersion \"%ls\", FileVersion \"%ls\", ProductName \"%ls\", icons %u\n",
             argv[i], HIWORD(fixed->dwFileVersionMS), LOWORD(fixed->dwFileVersionMS),
             HIWORD(fixed->dwFileVersionLS), LOWORD(fixed->dwFileVersionLS),
             string_value(info, L"ProductVersion"), string_value(info, L"FileVersion"),
-            string_value(info, L"ProductName"));
+            string_value(info, L"ProductName"), ExtractIconExW(argv[i], -1, NULL, NULL, 0));
     HeapFree(GetProcessHeap(), 0, info);
   }
   return status;

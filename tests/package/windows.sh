@@ -72,7 +72,7 @@ mkdir -p "$artifacts"
 
 # The check's own small Windows programs.
 x86_64-w64-mingw32-gcc -municode -O2 -Wall -Wextra -Werror -static -o "$tmp/version_probe.exe" \
-  tests/package/version_probe.c -lversion
+  tests/package/version_probe.c -lversion -lshell32
 x86_64-w64-mingw32-g++ -O2 -Wall -Wextra -Werror -static -o "$tmp/wine_window.exe" tests/windows/wine_window.cpp
 
 say "a fresh Wine prefix"
@@ -82,7 +82,7 @@ env -u DISPLAY wine reg add 'HKCU\Control Panel\Desktop' /v DragFullWindows /d 1
 wineserver -w
 
 # The version information of the program at the Unix path given must say
-# the project's version.
+# the project's version, and it must carry an icon.
 expect_version() {
   local said
   said=$(env -u DISPLAY wine "$tmp/version_probe.exe" "$(winepath -w "$1")" | tr -d '\r') ||
@@ -93,6 +93,7 @@ expect_version() {
   say "  $said"
   [[ $said == *"fixed FileVersion $version.0, ProductVersion \"$version\", FileVersion \"$version\""* ]] ||
     fail "$1 does not say version $version"
+  [[ $said =~ icons\ [1-9] ]] || fail "$1 carries no icon"
 }
 
 # wine_check's comparison of the program at the Unix path given with the
