@@ -46,6 +46,8 @@ main() {
     esac
   done
   [ ${#only[@]} -gt 0 ] || only=(deb windows source)
+  # The work folder is emptied: never the tree or a folder holding it.
+  case $root/ in "$work"/*) fail "--work $work holds the project's tree: give a folder of its own" ;; esac
   wants() { [[ " ${only[*]} " == *" $1 "* ]]; }
 
   version=$(sed -n 's/^project(scene_viewer VERSION \([0-9][0-9.]*\) .*/\1/p' CMakeLists.txt)
@@ -83,8 +85,8 @@ source_date_epoch() {
   elif [ -f SOURCE_DATE_EPOCH ]; then
     SOURCE_DATE_EPOCH=$(cat SOURCE_DATE_EPOCH)
   elif command -v git >/dev/null && git -C "$root" rev-parse --show-toplevel >/dev/null 2>&1; then
-    if [ -n "$(git -C "$root" status --porcelain --untracked-files=no)" ] && [ "${RELEASE_DIRTY:-}" != 1 ]; then
-      fail "the tree differs from its last commit (git status): commit first, or set RELEASE_DIRTY=1"
+    if [ -n "$(git -C "$root" status --porcelain)" ] && [ "${RELEASE_DIRTY:-}" != 1 ]; then
+      fail "the tree differs from its last commit, or holds files git does not know (git status): commit or remove them first, or set RELEASE_DIRTY=1"
     fi
     SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct)
   else
