@@ -130,9 +130,13 @@ main() {
   command -v mmdebstrap >/dev/null || skip "mmdebstrap is not installed (scripts/setup.sh release installs it)"
   [ -f "$deb" ] || skip "no package in $2: the test package_deb, which makes it, made none (skipped?)"
   # A package is for the release it was built on and the later ones.
-  local built_on order=" bookworm trixie forky "
+  local built_on order=(bookworm trixie forky) i mine=-1 theirs=-1
   built_on=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
-  if [[ $order == *" $release "*" $built_on "* ]]; then
+  for i in "${!order[@]}"; do
+    [ "${order[$i]}" != "$release" ] || theirs=$i
+    [ "${order[$i]}" != "$built_on" ] || mine=$i
+  done
+  if [ $theirs -ge 0 ] && [ $theirs -lt $mine ]; then
     echo "debian-root: SKIPPED: a package built on Debian $built_on is not for the older $release; $release is checked with the package built there"
     exit 77
   fi
@@ -159,6 +163,10 @@ main() {
   trap 'exit 143' TERM
   trap 'exit 129' HUP
 
+  # Where / is no mount point (a chroot of a plain folder), a namespace's
+  # mounts cannot be made private, and mmdebstrap's could reach the parent's.
+  unshare --mount --propagation private true 2>/dev/null ||
+    skip "the mounts of a namespace cannot be made private here (is / a chroot of a plain folder, not a mount?)"
   say "a fresh Debian $release root (mmdebstrap, from $mirror) in $work"
   setpriv --pdeathsig KILL unshare --mount --propagation private --pid --fork --kill-child \
     bash "$self" --inside "$release" "$mirror" "$work" "$cache/$release-debs" \
