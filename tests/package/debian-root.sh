@@ -111,7 +111,8 @@ checks() {
 inside() {
   local release=$1 mirror=$2 work=$3 debs=$4
   shift 4
-  mmdebstrap --mode=root --variant=apt --include=man-db --skip=essential/unlink \
+  # mmdebstrap's own temporary files in the run's folder too.
+  TMPDIR=$work mmdebstrap --mode=root --variant=apt --include=man-db --skip=essential/unlink \
     --aptopt='Acquire::Languages "none"' \
     --setup-hook='mkdir -p "$1/var/cache/apt/archives"' \
     --setup-hook="flock '$debs.lock' sh -c 'cp \"$debs\"/*.deb \"\$1/var/cache/apt/archives/\" 2>/dev/null || true' sh \"\$1\"" \
