@@ -157,7 +157,7 @@ endfunction()
 #            (the busy-core rounds run these)
 #   script   checks the project's own scripts; builds and draws nothing
 #   matrix   run again against each freeglut version of the matrix
-#            (scripts/test-freeglut.sh)
+#            (the matrix passes of cmake/passes/)
 #   smoke    run by the install check in a build made from a copied tree
 # Each test needs one of unit, display and script.
 #

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The compiler launcher of the build folders that the project's scripts
-# configure (scripts/build.sh, test-freeglut.sh, test-install.sh, through
+# configure (cmake/passes/, scripts/run.sh, test-install.sh, through
 # CMake's CMAKE_C_COMPILER_LAUNCHER and CMAKE_CXX_COMPILER_LAUNCHER): runs
 # the compile given through Debian's ccache, so that what was compiled once,
 # in any build folder of any clone, with the same compiler, flags and
@@ -14,12 +14,15 @@
 # own path is not hashed, so that the same sources built in two build
 # folders, or in two clones, share their objects (the debug information of
 # an object taken from the cache names the folder it was first compiled in).
-# A compile not in the cache yet is not preprocessed a second time for
-# ccache: the headers it read are taken from the compiler's own dependency
-# file (ccache's depend mode; the builds' compiles all write one).
+# ccache runs in its direct mode, which writes the compiler's dependency file
+# with the paths made relative to the folder the compile runs in, as the
+# compile's own arguments are: in its depend mode it gave back the file as
+# another folder's compile wrote it, naming that folder's sources, so that
+# make took the object as out of date for ever. This script's own text is
+# hashed too, so that no object cached in that mode is taken.
 if ! command -v ccache >/dev/null; then exec "$@"; fi
 export CCACHE_DIR=${XDG_CACHE_HOME:-${HOME:-~}/.cache}/scene-viewer/ccache
 export CCACHE_MAXSIZE=2G
 CCACHE_BASEDIR=$(cd "$(dirname "$0")/.." && pwd -P)
-export CCACHE_BASEDIR CCACHE_NOHASHDIR=1 CCACHE_DEPEND=1
+export CCACHE_BASEDIR CCACHE_NOHASHDIR=1 CCACHE_EXTRAFILES=$CCACHE_BASEDIR/scripts/ccache.sh
 exec ccache "$@"

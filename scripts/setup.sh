@@ -7,12 +7,16 @@
 # viewer: building and running the viewer; headless: that, plus running it on
 # a private Xvfb and saving a screenshot; tests (the default): everything the
 # tests and the benchmark need, Clang for the test command's Clang build,
-# XInput 2's headers for the freeglut matrix and ccache for the test
-# command's builds (scripts/ccache.sh) among them; windows: that,
-# plus MinGW-w64, Wine and GoogleTest's sources for the Windows check, and
-# what the release command and the release's tests need; release: the
-# viewer's packages, MinGW-w64 and what the release command
-# (scripts/release.sh) and the release's tests (tests/package/) need; none:
+# XInput 2's headers for the freeglut matrix, a window manager (openbox)
+# for the hidden viewer's tests under one, ccache for the test command's
+# builds (scripts/ccache.sh), time for its passes' processor seconds,
+# debootstrap and mmdebstrap for the Debian check's tests (those labelled
+# root), and MinGW-w64 and what the release command and the release's tests
+# need (the quick path makes the release's artifacts) among them; windows:
+# that, plus Wine and GoogleTest's sources for the Windows check and the
+# release's tests under Wine; release: the viewer's packages, MinGW-w64 and
+# what the release command (scripts/release.sh) and the release's tests
+# (tests/package/) need; none:
 # only the packages named. No script of the project needs git.
 set -euo pipefail
 
@@ -35,8 +39,9 @@ case $use in
   release) packages+=(g++-mingw-w64-x86-64 "${release[@]}") ;;
 esac
 case $use in
-  windows) packages+=(g++-mingw-w64-x86-64 wine64 wine googletest "${release[@]}") ;&
-  tests) packages+=(libgtest-dev binutils clang libxi-dev ccache) ;&
+  windows) packages+=(wine64 wine googletest) ;&
+  tests) packages+=(libgtest-dev binutils clang libxi-dev ccache time debootstrap mmdebstrap openbox)
+         packages+=(g++-mingw-w64-x86-64 "${release[@]}") ;&
   headless) packages+=(xvfb libx11-dev libxtst-dev libxres-dev libxdamage-dev libpng-dev) ;&
   viewer | release) packages+=(cmake make g++ pkg-config libglut-dev libgl1-mesa-dev libglu1-mesa-dev
                                libgl1-mesa-dri libglm-dev x11-utils) ;;
@@ -53,15 +58,16 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 # apt's own lines, cut down to a line of progress for every tenth of the
-# packages fetched and set up, and any warning or error whole.
+# packages fetched and set up (one for each where there are fewer than ten),
+# and any warning or error whole.
 apt_progress() {
   awk '
     / newly installed/ { total = $3; print "setup: " $0; fflush(); next }
     /^(Need to get|After this operation)/ { print "setup: " $0; fflush(); next }
-    /^Get:/ { got++; if (total && (got % step(total) == 0 || got == total)) { printf "setup: fetched %d of %d\n", got, total; fflush() } next }
-    /^Setting up / { set++; if (total && (set % step(total) == 0 || set == total)) { printf "setup: set up %d of %d (%s)\n", set, total, $3; fflush() } next }
+    /^Get:/ { got++; if (tenth(got)) { printf "setup: fetched %d of %d\n", got, total; fflush() } next }
+    /^Setting up / { set++; if (tenth(set)) { printf "setup: set up %d of %d (%s)\n", set, total, $3; fflush() } next }
     /^(E|W|Err):/ || /^dpkg: / { print; fflush() }
-    function step(n) { return n < 10 ? 1 : int(n / 10) }'
+    function tenth(n) { return total && int(n * 10 / total) > int((n - 1) * 10 / total) }'
 }
 
 if ((${#missing[@]})); then
@@ -69,8 +75,13 @@ if ((${#missing[@]})); then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   export DEBIAN_FRONTEND=noninteractive
-  echo "setup: apt-get update"
-  $sudo apt-get update -q 2>&1 | apt_progress
-  $sudo apt-get install -y -q --no-install-recommends "${missing[@]}" 2>&1 | apt_progress
+  # apt's lists are brought up to date only where the install cannot go on
+  # without (a fresh machine has none; old ones name files gone from the
+  # mirror), so that two calls in a row update them once at most.
+  if ! $sudo apt-get install -y -q --no-install-recommends "${missing[@]}" 2>&1 | apt_progress; then
+    echo "setup: apt-get update, then the install again"
+    $sudo apt-get update -q 2>&1 | apt_progress
+    $sudo apt-get install -y -q --no-install-recommends "${missing[@]}" 2>&1 | apt_progress
+  fi
   echo "setup: installed"
 fi

@@ -19,7 +19,7 @@ main() {
   rounds=${ROUNDS:-3}
   core=${BUSY_CORE:-0}
 
-  scripts/build.sh "$dir"
+  cmake -DDIR="$dir" -DSOURCE=. -DKEEP=ON -DARGS=-DVIEWER_REQUIRE_TESTS=ON -P cmake/passes/build.cmake
 
   busy=()
   stop_busy() {

@@ -15,13 +15,17 @@
 #     and the tests labelled smoke (a unit test and the viewer's end-to-end
 #     test) pass from there.
 #   scripts/test-install.sh [build|check]
+#   scripts/test-install.sh copy DEST
 # `build` copies the tree and makes the three builds, `check` checks them
 # and runs what they made (the test command runs the two as passes of their
-# own, the builds niced beside other work, the checks beside no other
-# tests); without an argument it does both.
+# own, the checks beside no other display tests); without an argument it
+# does both. `copy` copies the tree into DEST/tree, without .git, and fills
+# DEST/bin with links to every program on the PATH but git's: the test
+# command runs the copy's `build` and `check` with that PATH, as on a
+# machine without git.
 # Uses viewer-headless and png-match from the normal build, $NATIVE_BUILD
-# (default: build): built there if missing; a folder already configured is
-# built as configured, whichever tree it was configured from. Needs no git:
+# (default: build): built there if missing, and else not touched (the test
+# command's suite may be running from it). Needs no git:
 # it runs as well in a tree unpacked from a release archive. Its builds
 # compile through ccache (scripts/ccache.sh), given to CMake through the
 # environment, so that the commands stay as users type them.
@@ -43,10 +47,9 @@ fail() { echo "test-install: $*" >&2; exit 1; }
 executables() { find "$1" -type f -perm -u+x ! -name '*.sh' ! -path '*/CMakeFiles/*' -printf '%P\n' | sort; }
 
 build() {
-  if [ -f "$native/CMakeCache.txt" ]; then
+  if [ ! -x "$native/tools/viewer-headless" ] || [ ! -x "$native/tests/install/png-match" ]; then
+    cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     cmake --build "$native" -j"$(nproc)" --target viewer-headless png-match
-  else
-    TARGETS="viewer-headless png-match" scripts/build.sh "$native"
   fi
   rm -rf "$out"
   mkdir -p "$out/modules"
@@ -117,9 +120,27 @@ check() {
     "installed bin/scene-viewer and its desktop entry, icons, manual page and copyright alone, same picture; BUILD_TESTING=OFF built the viewer alone; with the tests' packages the tests built and passed"
 }
 
+# The tree in DEST/tree, and DEST/bin: the PATH without git.
+copy() {
+  local dest=$1 dir file name dirs
+  rm -rf "$dest"
+  scripts/copy-tree.sh "$dest/tree"
+  mkdir -p "$dest/bin"
+  IFS=: read -ra dirs <<<"$PATH"
+  for dir in "${dirs[@]}"; do
+    for file in "$dir"/*; do
+      name=${file##*/}
+      case $name in git | git-*) continue ;; esac
+      if [ -x "$file" ] && [ ! -e "$dest/bin/$name" ]; then ln -s "$file" "$dest/bin/$name"; fi
+    done
+  done
+  if PATH=$dest/bin command -v git >/dev/null; then fail "git is still on the PATH made without it"; fi
+}
+
 case ${1:-all} in
+  copy) copy "$(realpath -m -- "${2:?usage: scripts/test-install.sh copy DEST}")" ;;
   build) build ;;
   check) check ;;
   all) build; check ;;
-  *) echo "usage: scripts/test-install.sh [build|check]" >&2; exit 2 ;;
+  *) echo "usage: scripts/test-install.sh [build|check] | copy DEST" >&2; exit 2 ;;
 esac

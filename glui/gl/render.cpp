@@ -8,10 +8,14 @@
 
 #include "graphics_libs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include <glm/gtc/constants.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <glm/glm.hpp>
 
 namespace glui_gl {
 
@@ -87,18 +91,42 @@ void sunken_frame(const rect &r) {
   line(rr, t, rr, b, light);
 }
 
+// The ball's light: one directional light seen by an infinite viewer, its
+// material's ambient and diffuse colours those of the quads (as GL's colour
+// material gives them), on top of GL's default global ambient.
+const glm::vec3 light_towards = glm::normalize(glm::vec3(-0.5f, 0.7f, 1.0f));
+const glm::vec3 light_halfway = glm::normalize(light_towards + glm::vec3(0.0f, 0.0f, 1.0f));
+constexpr float global_ambient = 0.2f, light_ambient = 0.35f, light_diffuse = 0.75f;
+constexpr float specular = 0.5f * 0.5f;  // the light's times the material's
+constexpr float shininess = 40.0f;
+
+// A vertex's colour as GL's fixed-function lighting gives it, for the
+// normal `n` as GL takes it to eye space (by the inverse transpose of the
+// model-view matrix, not normalised: GL_NORMALIZE is off). Computed here
+// and drawn unlit, the ball is the same picture, and its first drawing
+// needs no shaders of its own from the driver (Mesa's llvmpipe compiles or
+// loads one for each new lighting and depth state, a few ms each at
+// start-up).
+glm::vec3 lit(const glm::vec3 &colour, const glm::vec3 &n) {
+  const float facing = glm::dot(n, light_towards);
+  float shine = 0.0f;
+  if (facing > 0.0f) shine = std::pow(std::max(glm::dot(n, light_halfway), 0.0f), shininess);
+  const glm::vec3 c = colour * (global_ambient + light_ambient + std::max(facing, 0.0f) * light_diffuse) +
+                      glm::vec3(shine * specular);
+  return glm::clamp(c, 0.0f, 1.0f);
+}
+
 // Leaves the pixel projection of a width x height window loaded, as it
 // found it (the projection stack may be only two deep, so no push here).
 void draw_ball(const glui_core::control &c, const rect &sq, int width,
                int height) {
   // Made once and never freed, so that nothing runs at exit.
   static const std::vector<ball_quad> &ball = *new std::vector<ball_quad>(make_ball());
-  const GLfloat light_pos[4] = {-0.5f, 0.7f, 1.0f, 0.0f};
-  const GLfloat ambient[4] = {0.35f, 0.35f, 0.35f, 1.0f};
-  const GLfloat diffuse[4] = {0.75f, 0.75f, 0.75f, 1.0f};
-  const GLfloat specular[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+  constexpr float scale = 0.96f;
   float m[16];
   glui_core::to_matrix(c.rotation, m);
+  const glm::mat3 to_eye = glm::mat3(glm::scale(glm::mat4(1.0f), glm::vec3(scale)) * glm::make_mat4(m));
+  const glm::mat3 normals_to_eye = glm::transpose(glm::inverse(to_eye));
 
   glPushAttrib(GL_ALL_ATTRIB_BITS);
     glMatrixMode(GL_PROJECTION);
@@ -107,29 +135,20 @@ void draw_ball(const glui_core::control &c, const rect &sq, int width,
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glViewport(sq.x, height - sq.y - sq.h, sq.w, sq.h);
-    glLightfv(GL_LIGHT0, GL_POSITION, light_pos);
-    glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
-    glLightfv(GL_LIGHT0, GL_SPECULAR, specular);
-    glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
-    glMaterialf(GL_FRONT, GL_SHININESS, 40.0f);
-    glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
-    glEnable(GL_COLOR_MATERIAL);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
+    glDisable(GL_LIGHTING);
+    // A convex ball needs no depth test once its back faces are culled.
+    glDisable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CCW);
     glShadeModel(GL_SMOOTH);
-    glScalef(0.96f, 0.96f, 0.96f);
+    glScalef(scale, scale, scale);
     glMultMatrixf(m);
     glBegin(GL_QUADS);
       for (const ball_quad &q : ball) {
-        glColor3f(q.colour.r, q.colour.g, q.colour.b);
         for (const glm::vec3 &v : q.corner) {
-          glNormal3f(v.x, v.y, v.z);
+          const glm::vec3 colour = lit(q.colour, normals_to_eye * v);
+          glColor3f(colour.r, colour.g, colour.b);
           glVertex3f(v.x, v.y, v.z);
         }
       }

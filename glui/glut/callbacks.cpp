@@ -5,7 +5,10 @@
 // panel window's own callbacks. Each hands its work down, to docking.cpp
 // for where panels go and to panel_window.cpp for a panel's window and its
 // events; after each event it keeps GLUT's idle callback running while a
-// panel has idle work.
+// panel has idle work. While every window holding a panel is hidden, the
+// idle passes come no faster than they did while shown.
+#include <chrono>
+
 #include "current_window.h"
 #include "internal.h"
 #include "platform.h"
@@ -34,8 +37,31 @@ void set_idle(void (*f)()) {
   platform_idle_changed(f);
 }
 
+// Whether every window holding a panel is hidden: then nothing the toolkit
+// or the program draws can be seen, and nothing holds the passes' rate.
+bool all_hidden() {
+  const master_state &s = master();
+  for (const panel *p : s.panels)
+    if (p->window <= 0 || !platform_window_hidden(p->parent)) return false;
+  return !s.panels.empty();
+}
+
+double now_ms() {
+  using ms = std::chrono::duration<double, std::milli>;
+  return ms(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 void idle_handler() {
   master_state &s = master();
+  // Hidden, a pass waits for its turn (core/idle_pace.h), for the window
+  // system's events meanwhile; GLUT handles what came and calls again.
+  const bool hidden = all_hidden();
+  const double wait = s.pace.wait_ms(now_ms(), hidden);
+  if (wait > 0) {
+    platform_wait(wait);
+    return;
+  }
+  s.pace.ran(now_ms(), hidden);
   // By index: a control's callback may add panels.
   for (size_t i = 0; i < s.panels.size(); ++i) {
     panel &p = *s.panels[i];

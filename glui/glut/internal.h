@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/idle_pace.h"
 #include "core/panel_model.h"
 
 namespace glui_glut {
@@ -36,6 +37,10 @@ struct panel : GLUI {
   int parent = 0;    // the window it is docked in
   int main_gfx = 0;  // redisplayed after a control changes its variable
   glui_core::rect placed;  // its place and size in the parent
+  // Whether its picture must be drawn again (a control changed, or it was
+  // never drawn), and the size it was last drawn at.
+  bool stale = true;
+  int drawn_w = 0, drawn_h = 0;
   std::vector<control_entry> controls;
 };
 
@@ -51,6 +56,7 @@ struct master_state {
   bool owns_idle = false;
   void (*idle)() = nullptr;
   bool open_pending = false;  // a timer will open the panels made since
+  glui_core::idle_pace pace;  // of the idle passes while hidden
   std::vector<std::pair<int, void (*)(int, int)>> reshape_funcs;  // by window
 };
 
@@ -99,6 +105,9 @@ void open_panel_window(panel &p);
 void draw_panel_now(panel &p);
 // A panel window's events, with that window current: each turns GLUT's
 // codes, modifier bits and clocks into a core event and applies the outcome.
+// display draws only what needs it: a stale picture, a new size, or pixels
+// the window system lost since the last drawing, and nothing while the
+// window it is docked in is hidden (it is exposed when shown again).
 void display(panel &p);
 void reshaped(panel &p, int w, int h);
 void mouse(panel &p, int button, int state, int x, int y);

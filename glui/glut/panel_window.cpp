@@ -51,11 +51,16 @@ void post_redisplay(int window) {
 
 // Draws the panel into its window, which is current, at w x h. One drawing
 // covers a size the window has only just been given too, Mesa's software
-// rasteriser included.
+// rasteriser included (the X11 part draws through a drawable of its own for
+// that, whose size Mesa reads at each drawing).
 void draw(panel &p, int w, int h) {
+  platform_drawing(p.window);
   glViewport(0, 0, w, h);
   glui_gl::draw_panel(p.core, w, h);
-  glutSwapBuffers();
+  if (!platform_drawn(p.window)) glutSwapBuffers();
+  p.stale = false;
+  p.drawn_w = w;
+  p.drawn_h = h;
 }
 
 }  // namespace
@@ -79,7 +84,10 @@ void draw_panel_now(panel &p) {
 }
 
 void display(panel &p) {
+  if (platform_window_hidden(p.parent)) return;
   const window_size size = platform_window_size();
+  if (!p.stale && size.w == p.drawn_w && size.h == p.drawn_h && !platform_pixels_lost(p.window))
+    return;
   draw(p, size.w, size.h);
 }
 
@@ -112,7 +120,10 @@ void special(panel &p, int k) {
 }
 
 void apply(panel &p, glui_core::outcome o) {
-  if (o.redraw) post_redisplay(p.window);
+  if (o.redraw) {
+    p.stale = true;
+    post_redisplay(p.window);
+  }
   if (o.changed >= 0 && o.changed < static_cast<int>(p.controls.size())) {
     post_redisplay(p.main_gfx);
     const control_entry &c = p.controls[o.changed];

@@ -37,6 +37,31 @@ bool platform_place_now(int window, const glui_core::rect &r);
 // The current window's width and height, as they were at one moment.
 window_size platform_window_size();
 
+// Called just before a panel's window is drawn, with that window current:
+// from then on, the window system's losing its pixels counts as a loss
+// after the drawing (platform_pixels_lost).
+void platform_drawing(int window);
+// Called once the panel's picture is drawn: swaps its buffers and returns
+// true where the platform drew it through a drawable of its own; false for
+// GLUT to swap them.
+bool platform_drawn(int window);
+
+// Whether the window system has lost pixels of a panel's window since its
+// last drawing began (an expose that came after it: uncovered, mapped).
+// GLUT asks for a drawing at every expose and after every reshape, also
+// for those the toolkit has drawn for already; this tells them apart. True
+// where the platform cannot tell.
+bool platform_pixels_lost(int window);
+
+// Whether the GLUT window `window` (one that holds panels) cannot be seen at
+// all: unmapped or iconified, minimised (a covered window is not hidden).
+// False where the platform cannot tell.
+bool platform_window_hidden(int window);
+
+// Waits up to `ms` milliseconds, or until the window system has an event
+// for the program, whichever comes first.
+void platform_wait(double ms);
+
 // Called from a panel's motion callback, once for each motion GLUT hands
 // on (with a button held), for a platform that reads the window system's
 // time of an event while its callback runs.

@@ -42,6 +42,11 @@
 //    is subclassed, and the activation (WM_SYSCOMMAND, SC_KEYMENU with no
 //    key) is dropped there, whatever Alt served, as SDL and GLFW do: the
 //    viewer has no menu bar, and the system menu stays a click away.
+//  - Whether a window holding panels is hidden: minimised (IsIconic) or
+//    not shown at all. The toolkit's idle pass then waits for its turn in
+//    MsgWaitForMultipleObjects, which any message for the thread ends.
+//    Every expose is drawn: Windows' paint messages do not say whether
+//    they came before the panel's last drawing or after it.
 //
 // All of it lives in one state object, made on first use and freed once the
 // windows that held panels are all destroyed (the process's exit frees
@@ -51,6 +56,7 @@
 
 #include <windows.h>
 
+#include <cmath>
 #include <vector>
 
 #include "core/pointer_clock.h"
@@ -62,6 +68,7 @@ namespace {
 
 struct win32_panel {
   int window;   // GLUT's id
+  int parent_window;  // GLUT's id of the window it is docked in
   HWND hwnd;    // the window freeglut made for it
   HWND parent;  // the window it is docked in
   HWND root;    // the top-level window that holds it
@@ -224,7 +231,7 @@ void platform_panel_created(int window) {
   if (!parent || !root) return;
   if (!state) state = new win32_state();
   win32_state &s = *state;
-  s.panels.push_back({window, hwnd, parent, root});
+  s.panels.push_back({window, glutGet(GLUT_WINDOW_PARENT), hwnd, parent, root});
   hold_root(s, root);
   if (!s.hook) s.hook = SetWindowsHookExW(WH_CALLWNDPROC, watch_sent, nullptr, GetCurrentThreadId());
 }
@@ -253,6 +260,23 @@ window_size platform_window_size() {
   s.w = int(r.right - r.left);
   s.h = int(r.bottom - r.top);
   return s;
+}
+
+void platform_drawing(int) {}
+
+bool platform_drawn(int) { return false; }
+
+bool platform_pixels_lost(int) { return true; }
+
+bool platform_window_hidden(int window) {
+  if (!state) return false;
+  for (const win32_panel &p : state->panels)
+    if (p.parent_window == window) return IsIconic(p.root) || !IsWindowVisible(p.root);
+  return false;
+}
+
+void platform_wait(double ms) {
+  MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(std::ceil(ms)), QS_ALLINPUT);
 }
 
 void platform_motion_handled(int window) {

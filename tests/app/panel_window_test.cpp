@@ -76,29 +76,32 @@ class watched_viewer {
   }
 
   // Handles events, each as soon as it comes, until `done` says so; throws
-  // after timeout_s.
+  // once the viewer gets nowhere (xharness::patience, given the viewer and
+  // its server), saying why and what became of it.
   template <class Done>
-  void run_until(Done done, double timeout_s, const std::string &what) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > end)
-        throw std::runtime_error("waited in vain for " + what + "; events:\n" + describe(log_) +
-                                 "viewer: " + app_.describe());
-      if (!XPending(dpy_)) {
-        pollfd p{ConnectionNumber(dpy_), POLLIN, 0};
-        poll(&p, 1, 10);
-        continue;
+  void run_until(Done done, const std::string &what) {
+    xharness::patience p(app_.pid(), {server_.pid()});
+    const auto handled = [&] {
+      while (!done()) {
+        if (!XPending(dpy_)) return false;
+        XEvent ev;
+        XNextEvent(dpy_, &ev);
+        handle(ev);
       }
-      XEvent ev;
-      XNextEvent(dpy_, &ev);
-      handle(ev);
+      return true;
+    };
+    while (!p.poll(handled)) {
+      if (p.exhausted())
+        throw std::runtime_error("waited in vain for " + what + ": " + p.why() + "; events:\n" + describe(log_) +
+                                 "viewer: " + app_.describe() + "\n" + stuck_advice("viewer"));
+      pollfd ready{ConnectionNumber(dpy_), POLLIN, 0};
+      poll(&ready, 1, 10);
     }
   }
 
   void start() {
     run_until([&] { return window_ != 0 && count(happened::scene_drawn) >= 3 &&
-                           count(happened::panel_drawn) >= 1; },
-              20.0, "the viewer's first frames");
+                           count(happened::panel_drawn) >= 1; }, "the viewer's first frames");
   }
 
   void resize(int w, int h) {
@@ -243,8 +246,7 @@ TEST(PanelWindow, FollowsAResizeWithinOneSceneFrame) {
         [&] {
           const size_t placed = v.first(happened::panel_configured, expected);
           return placed < v.log().size() && v.first(happened::scene_drawn, placed) < v.log().size();
-        },
-        10.0, "the panel at " + to_string(expected));
+        }, "the panel at " + to_string(expected));
     const auto &log = v.log();
     const size_t resized = v.first(happened::window_configured);
     const size_t moved = v.first(happened::panel_configured, expected);
@@ -276,8 +278,7 @@ TEST(PanelWindow, IsWholeBeforeTheSceneIsDrawnAtANewSize) {
         [&] {
           const size_t at = v.first(happened::panel_configured, placed);
           return at < v.log().size() && v.first(happened::scene_drawn, at) < v.log().size();
-        },
-        10.0, "the scene drawn after the panel was put at " + to_string(placed));
+        }, "the scene drawn after the panel was put at " + to_string(placed));
     const auto &log = v.log();
     const size_t at = v.first(happened::panel_configured, placed);
     const size_t scene = v.first(happened::scene_drawn, at);
@@ -307,7 +308,7 @@ TEST(PanelWindow, ShowsItsWholePictureInTheScenesFirstFrameAtANewSize) {
     const xharness::rect shown{0, s.h - panel_height, std::min(panel_w, s.w), panel_height};
     v.stop_at_frame_after(placed);
     v.resize(s.w, s.h);
-    v.run_until([&] { return v.stopped(); }, 10.0, "the scene's first frame at " + size);
+    v.run_until([&] { return v.stopped(); }, "the scene's first frame at " + size);
     ASSERT_TRUE(wait_stopped(v.pid())) << "the viewer did not stop";
     XSync(v.dpy(), False);
     const xharness::image first = xharness::capture(v.dpy(), v.window(), shown);
@@ -319,13 +320,13 @@ TEST(PanelWindow, ShowsItsWholePictureInTheScenesFirstFrameAtANewSize) {
     const size_t before = v.log().size();
     XClearArea(v.dpy(), v.panel(), 0, 0, 0, 0, True);
     XSync(v.dpy(), False);
-    v.run_until([&] { return v.first(happened::panel_drawn, before) < v.log().size(); }, 10.0,
+    v.run_until([&] { return v.first(happened::panel_drawn, before) < v.log().size(); },
                 "the panel drawn when exposed");
     xharness::image settled = xharness::capture(v.dpy(), v.window(), shown), last;
     const bool still = xharness::wait_until(
         [&] {
           const size_t until = v.count(happened::scene_drawn) + 5;
-          v.run_until([&] { return v.count(happened::scene_drawn) >= until; }, 10.0, "more frames");
+          v.run_until([&] { return v.count(happened::scene_drawn) >= until; }, "more frames");
           last = settled;
           settled = xharness::capture(v.dpy(), v.window(), shown);
           return xharness::compare(settled, last, 2).differing_pixels == 0;

@@ -25,45 +25,60 @@ namespace {
 // with this test.
 std::string panel_program() { return xharness::program_path("PANEL_PROGRAM", PANEL_PROGRAM); }
 
+// Every wait on the program lasts for as long as it is getting on
+// (xharness::patience, given it and its server): a busy machine makes it
+// slow, not failed, while a program that hangs ends the wait, and the
+// message says so and what became of the program.
+xharness::patience progress(xharness::xvfb &server, xharness::child_process &app) {
+  return xharness::patience(app.pid(), {server.pid()});
+}
+
+// Why a wait on `p` ended, and what became of the program.
+std::string stuck(const xharness::patience &p, xharness::child_process &app) {
+  return p.why() + "; the program is " + app.describe();
+}
+
 // The program's panel opens along its bottom edge, is drawn, and drives the
 // program: a 20 px zoom drag up (0.1 a pixel) turns its blue magenta. The
 // program's window goes to `window`, if given.
 void expect_a_working_panel(xharness::xvfb &server, xharness::child_process &app, const std::string &name,
                             Window *window = nullptr) {
   Display *dpy = server.display();
-  xharness::patience opening(app.pid(), {server.pid()});
+  xharness::patience opening = progress(server, app);
   const Window w = xharness::find_window_by_pid(dpy, app.pid(), opening);
-  ASSERT_NE(w, 0u) << opening.why() << "; " << app.describe();
+  ASSERT_NE(w, 0u) << "no window opened: " << stuck(opening, app);
   if (window) *window = w;
 
   std::optional<xharness::child_window> panel;
-  xharness::patience docking(app.pid(), {server.pid()});
+  xharness::patience docking = progress(server, app);
   ASSERT_TRUE(xharness::wait_until([&] { return (panel = xharness::viewable_child(dpy, w)).has_value(); },
                                    docking))
-      << "no panel window opened: " << docking.why() << "; " << app.describe();
+      << "no panel window opened: " << stuck(docking, app);
   EXPECT_EQ(panel->area, (xharness::rect{0, 120, 300, 80}));
 
   // Panel grey at a spot with no control, the program's blue above it.
   const xharness::pixel_test panel_grey = xharness::near_colour({204, 204, 204}, 2);
   const xharness::pixel_test blue = xharness::near_colour({0, 0, 255}, 2);
+  xharness::patience drawing = progress(server, app);
   const bool drawn = xharness::wait_until(
       [&] {
         const xharness::image img = xharness::capture(dpy, w);
         return panel_grey(img.at(250, 160)) && blue(img.at(150, 50));
       },
-      10.0);
+      drawing);
   if (!drawn) xharness::save_on_failure(xharness::capture(dpy, w), "panel-opens-" + name);
-  ASSERT_TRUE(drawn);
+  ASSERT_TRUE(drawn) << "the panel and the program were not drawn: " << stuck(drawing, app);
 
   const xharness::rect at = xharness::window_rect(dpy, w);
   const int x = at.x + panel->area.x + panel_geometry::zoom_x;
   const int y = at.y + panel->area.y + panel_geometry::zoom_y;
   xharness::drag(dpy, x, y, x, y - 20);
   const xharness::pixel_test magenta = xharness::near_colour({255, 0, 255}, 2);
+  xharness::patience zooming = progress(server, app);
   const bool zoomed = xharness::wait_until(
-      [&] { return magenta(xharness::capture(dpy, w).at(150, 50)); }, 10.0);
+      [&] { return magenta(xharness::capture(dpy, w).at(150, 50)); }, zooming);
   if (!zoomed) xharness::save_on_failure(xharness::capture(dpy, w), "panel-zoom-" + name);
-  EXPECT_TRUE(zoomed) << "a zoom drag did not reach the program";
+  EXPECT_TRUE(zoomed) << "a zoom drag did not reach the program: " << stuck(zooming, app);
 }
 
 class PanelOpens : public testing::TestWithParam<const char *> {};
@@ -104,9 +119,9 @@ TEST_P(PanelOpens, WholeBeforeTheProgramsFirstFrame) {
   screen_drawings screen(server);
   xharness::child_process app(panel_program(), {panel_program(), GetParam()}, server.name());
   Display *dpy = server.display();
-  xharness::patience opening(app.pid(), {server.pid()});
+  xharness::patience opening = progress(server, app);
   const Window w = xharness::find_window_by_pid(dpy, app.pid(), opening);
-  ASSERT_NE(w, 0u) << opening.why() << "; " << app.describe();
+  ASSERT_NE(w, 0u) << "no window opened: " << stuck(opening, app);
   const xharness::rect at = xharness::window_rect(dpy, w);
   const xharness::rect scene{at.x, at.y, at.w, at.h - 80}, strip{at.x, at.y + at.h - 80, at.w, 80};
   size_t first_frame = 0;
@@ -116,7 +131,8 @@ TEST_P(PanelOpens, WholeBeforeTheProgramsFirstFrame) {
       if (inside(d[first_frame], scene)) return true;
     return false;
   };
-  ASSERT_TRUE(xharness::wait_until(framed, 10.0)) << "the program never drew";
+  xharness::patience drawing = progress(server, app);
+  ASSERT_TRUE(xharness::wait_until(framed, drawing)) << "the program never drew: " << stuck(drawing, app);
   const std::vector<xharness::rect> &d = screen.drawn();
   std::string order;
   bool panel_first = false;
@@ -146,15 +162,15 @@ TEST(PanelWithoutGlx, SaysOnceWhatWillNotWorkAndStillWorks) {
 }
 
 // The panel the program's window holds, once it is at `want` (relative to
-// the window); the last place seen otherwise.
-xharness::rect panel_at(Display *dpy, Window w, const xharness::rect &want) {
+// the window); the last place seen otherwise, once `p` is exhausted.
+xharness::rect panel_at(Display *dpy, Window w, const xharness::rect &want, xharness::patience &p) {
   xharness::rect seen{};
   xharness::wait_until(
       [&] {
         if (const auto c = xharness::viewable_child(dpy, w)) seen = c->area;
         return seen == want;
       },
-      10.0);
+      p);
   return seen;
 }
 
@@ -173,7 +189,8 @@ TEST(ForwardedReshape, PutsThePanelAlongTheBottomEdgeAtEachNewSize) {
   for (const auto &s : sizes) {
     xharness::resize(dpy, w, s.w, s.h);
     const xharness::rect want{0, s.h - 80, std::max(s.w, panel_geometry::packed_width), 80};
-    EXPECT_EQ(panel_at(dpy, w, want), want) << "at " << s.w << "x" << s.h;
+    xharness::patience placing = progress(server, app);
+    EXPECT_EQ(panel_at(dpy, w, want, placing), want) << "at " << s.w << "x" << s.h << ": " << stuck(placing, app);
   }
 }
 
@@ -203,14 +220,16 @@ TEST(ForwardedReshape, CallsTheProgramsCallbackOnceThePanelIsPlaced) {
     xharness::resize(dpy, w, s.w, s.h);
     const std::string want =
         "reshaped " + std::to_string(s.w) + "x" + std::to_string(s.h) + ", panel at 0," + std::to_string(s.h - 80);
-    EXPECT_TRUE(xharness::wait_until([&] { return said(want); }, 10.0))
-        << "no \"" << want << "\" in what the program said:\n" << app.output();
+    xharness::patience saying = progress(server, app);
+    EXPECT_TRUE(xharness::wait_until([&] { return said(want); }, saying))
+        << "no \"" << want << "\" in what the program said: " << stuck(saying, app);
   }
 }
 
 // Whether the program's green, which follows the ball's turn, takes eight
-// values within 10 s: the ball spins and each step redraws the program.
-bool colour_follows_a_spin(Display *dpy, Window w) {
+// values while the program is getting on (`p`): the ball spins and each
+// step redraws the program.
+bool colour_follows_a_spin(Display *dpy, Window w, xharness::patience &p) {
   std::vector<int> greens;
   return xharness::wait_until(
       [&] {
@@ -218,7 +237,7 @@ bool colour_follows_a_spin(Display *dpy, Window w) {
         if (std::find(greens.begin(), greens.end(), g) == greens.end()) greens.push_back(g);
         return greens.size() >= 8;
       },
-      10.0);
+      p);
 }
 
 // The toolkit's program handing it a null idle function, its panel seen
@@ -245,7 +264,9 @@ class NullIdleFunction : public ::testing::Test {
 // the turn. Without the spin, its colour would hold still after the drag.
 TEST_F(NullIdleFunction, AFlickedBallStillSpinsAndRedrawsTheProgram) {
   xharness::drag(dpy, x - 15, y, x + 15, y, 6);  // let go while moving
-  EXPECT_TRUE(colour_follows_a_spin(dpy, w)) << "the program's colour held still after the flick: the ball did not spin";
+  xharness::patience spinning = progress(server, app);
+  EXPECT_TRUE(colour_follows_a_spin(dpy, w, spinning))
+      << "the program's colour held still after the flick: the ball did not spin: " << stuck(spinning, app);
 }
 
 // With no idle function of the program's, once the ball stops the toolkit
@@ -260,13 +281,16 @@ TEST_F(NullIdleFunction, OnceNothingSpinsTheProgramSleepsUntilAFlick) {
   const int zoom_x = at.x + panel_geometry::zoom_x, zoom_y = at.y + 120 + panel_geometry::zoom_y;
   for (int round = 0; round < 2; ++round) {
     xharness::drag(dpy, x - 15, y, x + 15, y, 6);  // let go while moving
-    EXPECT_TRUE(colour_follows_a_spin(dpy, w)) << "round " << round << ": the ball did not spin";
+    xharness::patience spinning = progress(server, app);
+    EXPECT_TRUE(colour_follows_a_spin(dpy, w, spinning))
+        << "round " << round << ": the ball did not spin: " << stuck(spinning, app);
     xharness::click(dpy, x, y);  // stops it
     // The zoom at 2 (red 255) from the working panel's drag, then 0, then 2.
     const int red = round == 0 ? 0 : 255;
     xharness::drag(dpy, zoom_x, zoom_y, zoom_x, zoom_y + (round == 0 ? 20 : -20));
-    EXPECT_TRUE(xharness::wait_until([&] { return xharness::capture(dpy, w).at(150, 50).r == red; }, 10.0))
-        << "round " << round << ": the zoom drag did not show";
+    xharness::patience zooming = progress(server, app);
+    EXPECT_TRUE(xharness::wait_until([&] { return xharness::capture(dpy, w).at(150, 50).r == red; }, zooming))
+        << "round " << round << ": the zoom drag did not show: " << stuck(zooming, app);
     EXPECT_TRUE(sleeps()) << "round " << round << ": the program never waits once the ball has stopped ("
                           << xharness::process_state(app.pid()) << ")";
   }
@@ -281,34 +305,41 @@ TEST(MainGfxWindow, AControlsChangeRedrawsTheWindowTheProgramNamed) {
   xharness::xvfb server;
   xharness::child_process app(panel_program(), {panel_program(), "gfx"}, server.name());
   Display *dpy = server.display();
-  const Window w = xharness::find_window_by_pid(dpy, app.pid(), 20.0);
-  ASSERT_NE(w, 0u) << app.output();
+  xharness::patience opening = progress(server, app);
+  const Window w = xharness::find_window_by_pid(dpy, app.pid(), opening);
+  ASSERT_NE(w, 0u) << "no window opened: " << stuck(opening, app);
   const xharness::rect panel_area{0, 120, 300, 80};
   const auto panel_open = [&] {
     for (const xharness::child_window &c : xharness::child_windows(dpy, w))
       if (c.viewable && c.area == panel_area) return true;
     return false;
   };
-  ASSERT_TRUE(xharness::wait_until(panel_open, 10.0)) << "no panel window opened:\n" << app.output();
+  xharness::patience docking = progress(server, app);
+  ASSERT_TRUE(xharness::wait_until(panel_open, docking)) << "no panel window opened: " << stuck(docking, app);
 
+  std::string why;  // what became of the program, when something did not show
   const auto shows = [&](const xharness::rgb &colour, const std::string &name) {
     const xharness::pixel_test near = xharness::near_colour(colour, 2);
+    xharness::patience drawing = progress(server, app);
     const bool shown = xharness::wait_until(
         [&] {
           const xharness::image img = xharness::capture(dpy, w);
           return near(img.at(50, 40)) && xharness::near_colour({204, 204, 204}, 2)(img.at(250, 160));
         },
-        10.0);
-    if (!shown) xharness::save_on_failure(xharness::capture(dpy, w), "main-gfx-" + name);
+        drawing);
+    if (!shown) {
+      xharness::save_on_failure(xharness::capture(dpy, w), "main-gfx-" + name);
+      why = stuck(drawing, app);
+    }
     return shown;
   };
-  ASSERT_TRUE(shows({0, 255, 0}, "opened")) << "the subwindow and the panel were not drawn";
+  ASSERT_TRUE(shows({0, 255, 0}, "opened")) << "the subwindow and the panel were not drawn: " << why;
 
   const xharness::rect at = xharness::window_rect(dpy, w);
   const int x = at.x + panel_area.x + panel_geometry::zoom_x;
   const int y = at.y + panel_area.y + panel_geometry::zoom_y;
   xharness::drag(dpy, x, y, x, y - 20);
-  EXPECT_TRUE(shows({128, 255, 0}, "zoomed")) << "the program's subwindow did not show the zoom at 2";
+  EXPECT_TRUE(shows({128, 255, 0}, "zoomed")) << "the program's subwindow did not show the zoom at 2: " << why;
 }
 
 // A panel along any side but the bottom, or along none or two, is refused:
@@ -329,7 +360,8 @@ TEST(CreateGluiSubwindow, RefusesEverySideButTheBottomAndSaysWhy) {
   for (const auto &c : cases) argv.push_back(std::to_string(c.flags));
   xharness::xvfb server;
   xharness::child_process app(panel_program(), argv, server.name());
-  ASSERT_EQ(app.wait_exit(20.0), 0) << app.describe();
+  xharness::patience ending = progress(server, app);
+  ASSERT_EQ(app.wait_exit(ending), 0) << stuck(ending, app);
   const std::string out = app.output();
   const std::string why = "glui: create_glui_subwindow: only GLUI_SUBWINDOW_BOTTOM is supported\n";
   size_t from = 0;

@@ -1,35 +1,26 @@
 #!/usr/bin/env bash
 # The Windows check's native build, $NATIVE_BUILD, given as a path relative
-# to the project, as an absolute one, or not at all (build/): the check must
-# run the wine_check of that build. The check runs in a project holding
-# test-windows.sh and passes.sh, with stand-ins for the scripts it calls
-# (the native build's stand-in makes a wine_check that notes where it ran
-# from) and, on PATH, for the cross compilers, CMake and Wine.
-#   windows_native.sh SCRIPTS-FOLDER WORK-FOLDER
+# to the project, as an absolute one, or not at all (build/): the passes,
+# configured as the test commands configure them (scripts/ctest-preset.sh),
+# must build that folder and run its wine_check. Runs in a project root
+# holding only what the passes need, with a fake freeglut archive; nothing
+# is built.
+#   windows_native.sh PROJECT-ROOT WORK-FOLDER
 set -euo pipefail
-scripts=$(realpath -- "$1")
+src=$(realpath -- "$1")
 work=$(realpath -m -- "$2")
 rm -rf "$work"
 project=$work/project
-mkdir -p "$project/scripts" "$work/shared/deps" "$work/bin" "$project/build-windows/glm/share/cmake/glm"
-touch "$project/build-windows/glm/share/cmake/glm/glmConfig.cmake"
-cp "$scripts/test-windows.sh" "$scripts/passes.sh" "$project/scripts/"
-for name in freeglut-archives.sh setup.sh cross-viewer.sh; do printf '#!/bin/sh\n' >"$project/scripts/$name"; done
-printf '#!/bin/sh\necho "%s"\n' "$work/freeglut" >"$project/scripts/freeglut-cache.sh"
-cat >"$project/scripts/build.sh" <<EOF
-#!/bin/sh
-# Stand-in for the native build: a wine_check that notes where it is.
-mkdir -p "\$1/tests/windows"
-printf '#!/bin/sh\\necho "\$0" >>"$project/ran"\\n' >"\$1/tests/windows/wine_check"
-chmod +x "\$1/tests/windows/wine_check"
-EOF
-for name in cmake x86_64-w64-mingw32-objdump x86_64-w64-mingw32-g++ wine wineboot wineserver; do
-  printf '#!/bin/sh\n' >"$work/bin/$name"
-done
-chmod +x "$project/scripts/"*.sh "$work/bin/"*
+mkdir -p "$project/scripts" "$project/cmake" "$work/shared/deps"
+cp "$src/CMakeLists.txt" "$src/CMakePresets.json" "$src/scripts/ctest-preset.sh" "$project/"
+mv "$project/ctest-preset.sh" "$project/scripts/"
+cp -r "$src/cmake/passes" "$project/cmake/"
+echo "a stand-in for freeglut" >"$work/shared/deps/freeglut-3.8.0.tar.gz"
+(cd "$work/shared/deps" && sha256sum freeglut-3.8.0.tar.gz) >"$project/scripts/freeglut.sha256"
+for v in 3.0.0 3.2.2 3.6.0; do echo "$(printf '0%.0s' {1..64})  freeglut-$v.tar.gz" >>"$project/scripts/freeglut.sha256"; done
 
 failures=0
-# NAME NATIVE_BUILD (or "-" for none) and the wine_check expected to run.
+# NAME NATIVE_BUILD (or "-" for none) and the build folder expected.
 cases=(
   "default    -                        $project/build"
   "relative   native                   $project/native"
@@ -37,17 +28,23 @@ cases=(
 )
 for row in "${cases[@]}"; do
   read -r name native expected <<<"$row"
-  rm -f "$project/ran"
-  env=()
-  [ "$native" = - ] || env=(NATIVE_BUILD="$native")
+  env=(-u NATIVE_BUILD -u PASSES_PROGRESS)
+  [ "$native" = - ] || env=(-u PASSES_PROGRESS NATIVE_BUILD="$native")
   status=0
-  (cd "$work" && env "${env[@]}" PATH="$work/bin:$PATH" bash project/scripts/test-windows.sh) >"$work/$name.log" 2>&1 || status=$?
-  ran=$(cat "$project/ran" 2>/dev/null || true)
-  if [ $status -eq 0 ] && [ "$ran" = "$expected/tests/windows/wine_check" ]; then
+  (cd "$project" && env "${env[@]}" bash -c 'source scripts/ctest-preset.sh; passes windows -N') \
+    >"$work/$name.log" 2>&1 || status=$?
+  why=()
+  [ $status -eq 0 ] || why+=("status $status")
+  grep -qF "[==[$expected/tests/windows/wine_check]==]" "$project/build-passes/steps/wine-check.cmake" ||
+    why+=("wine-check runs another wine_check: $(grep -o '[^[]*/wine_check' "$project/build-passes/steps/wine-check.cmake")")
+  grep -qF "[==[-DDIR=$expected]==]" "$project/build-passes/steps/build.cmake" ||
+    why+=("the build pass builds another folder: $(grep -o 'DDIR=[^]]*' "$project/build-passes/steps/build.cmake")")
+  grep -qE 'Test +#[0-9]+: build$' "$work/$name.log" || why+=("the Windows check does not take the build pass")
+  if ((${#why[@]} == 0)); then
     echo "ok: $name"
   else
-    echo "FAIL: $name: NATIVE_BUILD=$native: status $status, ran '$ran', expected $expected/tests/windows/wine_check"
-    tail -n 15 "$work/$name.log" "$project/build-windows/logs/wine-check.log" 2>/dev/null | sed 's/^/  | /'
+    echo "FAIL: $name: NATIVE_BUILD=$native, expected $expected: $(IFS=';'; echo "${why[*]}")"
+    sed 's/^/  | /' "$work/$name.log"
     failures=$((failures + 1))
   fi
 done

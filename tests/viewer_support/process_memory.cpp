@@ -1,6 +1,8 @@
 // Symbol lookup and cross-process reads for process_memory.
 #include "process_memory.h"
 
+#include "xharness.h"
+
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -37,7 +39,9 @@ process_memory::process_memory(pid_t pid, const std::string &executable)
     if (!found || start < load_base_) load_base_ = start;
     found = true;
   }
-  if (!found) throw std::runtime_error("process " + std::to_string(pid) + " has no mapping of " + executable_);
+  if (!found)
+    throw std::runtime_error(
+        xharness::with_lost_processes("process " + std::to_string(pid) + " has no mapping of " + executable_));
 
   // A position-dependent executable's symbols are absolute addresses already.
   std::ifstream elf(executable_, std::ios::binary);

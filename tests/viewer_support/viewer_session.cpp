@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <stdexcept>
 
 #include "scene_model.h"
@@ -27,6 +28,25 @@ xharness::xvfb &reference_server() {
   static xharness::xvfb server;
   return server;
 }
+
+// Whenever a check fails, the programs the test has lost (ended by
+// themselves, or their files replaced under them) are named with what
+// became of them, once each, whatever the check was: a window, a picture
+// or a value that is not there may have gone with its program.
+class lost_process_report : public ::testing::EmptyTestEventListener {
+  void OnTestPartResult(const ::testing::TestPartResult &result) override {
+    if (!result.failed()) return;
+    for (const xharness::lost_process &l : xharness::lost_processes())
+      if (reported_.insert(l.pid).second) std::printf("%s\n", l.what.c_str());
+    std::fflush(stdout);
+  }
+  std::set<pid_t> reported_;
+};
+
+const bool lost_process_report_added = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new lost_process_report);
+  return true;
+}();
 
 std::string exact(float f) {
   char text[32];
@@ -80,8 +100,9 @@ std::string stuck_advice(const std::string &program) {
   const std::string filter =
       info ? std::string(" --gtest_filter='") + info->test_suite_name() + "." + info->name() + "'" : "";
   return "The wait lasts for as long as the " + program +
-         " or its X server is using the processor, however busy the machine is: a slow "
-         "machine does not end it, a stuck program does. To see it again on its own, run " +
+         " is using the processor or its X server is working for it (not its answers to the test's own "
+         "looks), however busy the machine is, up to 45 s of the clock: a slow machine does not end it, "
+         "a stuck program does. To see it again on its own, run " +
          self + filter + "; if it fails there too, the " + program +
          "'s output above shows how far it got.";
 }

@@ -24,9 +24,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -350,15 +353,31 @@ class WineCheck : public ::testing::Test {
   }
 
   // Runs wine_window.exe on the Windows viewer's window with `args` (look,
-  // or size W H) and reads what it says.
+  // or size W H) and reads what it says. What it says is read only from a
+  // whole answer: a helper that did not end well tells nothing of the
+  // viewer (a menu it did not see is no menu that ended), and says what
+  // became of it. One that ended having done and said nothing at all (seen
+  // once under heavy load: status 1 and no word, where the next one
+  // answered) is asked again, twice at most.
   windows_look windows_window(const std::vector<std::string> &args) const {
     std::vector<std::string> argv{wine_path_, helper_path_, windows_title_};
     argv.insert(argv.end(), args.begin(), args.end());
-    xharness::child_process helper(wine_path_, argv, viewer_server().name());
-    const std::optional<int> status = helper.wait_exit(60.0);
-    windows_look look = parse_look(helper.output());
-    look.read = look.read && status == std::optional<int>(0);
-    return look;
+    std::string asked;
+    for (const std::string &a : args) asked += " " + a;
+    for (int attempt = 1;; ++attempt) {
+      xharness::child_process helper(wine_path_, argv, viewer_server().name());
+      const std::optional<int> status = helper.wait_exit(60.0);
+      windows_look look = parse_look(helper.output());
+      look.read = look.read && status == std::optional<int>(0);
+      if (look.read) return look;
+      if (status && helper.output().empty() && attempt < 3) {
+        std::printf("wine_check: wine_window.exe%s ended without a word (%s), asked again\n", asked.c_str(),
+                    helper.describe().c_str());
+        continue;
+      }
+      ADD_FAILURE() << "wine_window.exe" << asked << " did not tell: " << helper.describe();
+      return look;
+    }
   }
 
   // Waits in wine_window.exe (bounded) until the Windows viewer's `name`
@@ -468,6 +487,63 @@ class WineCheck : public ::testing::Test {
     return counted + held;
   }
 
+  // The Wine server of this check's prefix (WINEPREFIX), the window
+  // system's own process under Wine; 0 if none is found.
+  static pid_t wine_server_pid() {
+    const std::string prefix = std::string("WINEPREFIX=") + env_or("WINEPREFIX", "");
+    for (const auto &entry : std::filesystem::directory_iterator("/proc")) {
+      const std::string pid = entry.path().filename().string();
+      if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+      std::ifstream comm(entry.path() / "comm"), environ(entry.path() / "environ");
+      std::string name, variable;
+      if (!std::getline(comm, name) || name.rfind("wineserver", 0) != 0) continue;  // wineserver64 on Debian
+      while (std::getline(environ, variable, '\0'))
+        if (variable == prefix) return pid_t(std::stol(pid));
+    }
+    return 0;
+  }
+
+  // Minimised for 5 s, the Windows viewer and its Wine server use a small
+  // share of the processor time they used over the 5 s shown before; the
+  // spin goes on (seen after); restored, the panel is docked and the scene
+  // is drawn about as often as before. Returns the frames counted.
+  int minimised_for_a_while(damage_counter &frames, const std::function<bool()> &docked_now) {
+    const pid_t viewer = wine_pid(), server = wine_server_pid();
+    EXPECT_GT(server, 0) << "no Wine server of this prefix";
+    const auto cpu = [&] { return xharness::cpu_seconds(viewer) + (server > 0 ? xharness::cpu_seconds(server) : 0); };
+    const auto over_5_s = [&](int *drawn) {
+      const double before = cpu();
+      int n = frames.take();
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (std::chrono::steady_clock::now() < end) {
+        xharness::sleep_s(0.05);
+        n += frames.take();
+      }
+      if (drawn) *drawn = n;
+      return cpu() - before;
+    };
+    int counted = frames.take(), shown_frames = 0, again_frames = 0;
+    const double shown = over_5_s(&shown_frames);
+    counted += shown_frames;
+    windows_window({"post", "minimize"});
+    EXPECT_TRUE(windows_until("iconic", 1).iconic) << "it was not minimised";
+    counted += frames.take();
+    const double hidden = over_5_s(nullptr);
+    windows_window({"post", "restore"});
+    EXPECT_FALSE(windows_until("iconic", 0).iconic) << "it was not restored";
+    docked_now();
+    counted += frames.take();
+    over_5_s(&again_frames);
+    counted += again_frames;
+    std::printf("wine_check: minimised: processor s over 5 s, viewer and Wine server: shown %.2f, minimised %.2f "
+                "(%.4f); frames shown %d, restored %d\n",
+                shown, hidden, hidden / shown, shown_frames, again_frames);
+    EXPECT_LT(hidden, 0.05 * shown) << "minimised, the viewer and its Wine server used " << hidden
+                                    << " processor s, shown " << shown;
+    EXPECT_GT(again_frames, shown_frames / 2) << "restored, the scene is drawn less often than before";
+    return counted;
+  }
+
   static double seconds_since(std::chrono::steady_clock::time_point t) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
   }
@@ -482,7 +558,8 @@ class WineCheck : public ::testing::Test {
     const auto start = std::chrono::steady_clock::now();
     xharness::wait_until([&] { return (held += frames.take()) >= at_least; }, 20.0, 0.005);
     const double seconds = seconds_since(start);
-    EXPECT_TRUE(now_in(windows_window({"look"}))) << what << " ended by itself";
+    const windows_look look = windows_window({"look"});
+    EXPECT_TRUE(!look.read || now_in(look)) << what << " ended by itself; Windows says:\n" << look.output;
     EXPECT_GE(held, at_least) << "the scene stopped in " << what;
     std::printf("wine_check: %s: %d frames, %.0f a second\n", what.c_str(), held, held / seconds);
     return held;
@@ -580,7 +657,7 @@ TEST_F(WineCheck, SceneFollowsTheSameInputAsTheNativeViewer) {
   windows_title_ = title;
   wine_window_ = xharness::find_window_by_name(dpy(), title, 90.0);
   ASSERT_NE(wine_window_, 0u) << "no window titled " << title << " (the title is the program's path as "
-                              << "Windows gives it)\n" << wine_->output();
+                              << "Windows gives it); the Windows viewer: " << wine_->describe();
   EXPECT_EQ(xharness::window_title(dpy(), wine_window_), title);
   {
     const windows_look look = windows_window({"look"});
@@ -927,6 +1004,12 @@ TEST_F(WineCheck, SceneFollowsTheSameInputAsTheNativeViewer) {
     wine_rotation_ = flick_windows_ball(m.name, dragged, zoom, false, meanwhile, m.whole_steps);
   }
 
+  // Minimised a while with the ball spinning: next to nothing used
+  // meanwhile, and the spin going on after.
+  flick_windows_ball(
+      "minimised-a-while", glm::dmat4(1.0), zoom_of(*native_), false,
+      [this, docked_now](damage_counter &frames) { return minimised_for_a_while(frames, docked_now); }, false);
+
   // Alt held from before the press to after the release of a flick: once
   // the viewer has drawn frames since Alt's release, Windows holds it in no
   // menu mode, and the spin goes on. (The Esc below must then end it, not
@@ -949,20 +1032,42 @@ TEST_F(WineCheck, SceneFollowsTheSameInputAsTheNativeViewer) {
   }
 
   // Esc ends each, first the Windows viewer, which Wine has given the
-  // keyboard's focus, then the native one, given it.
+  // keyboard's focus, then the native one, given it. The Windows viewer's
+  // exit code is the one Windows gives its process, read by
+  // wine_window.exe, which holds the process from before the key. Its
+  // process's own status is 0 too, or SIGKILL: on a busy machine Wine's
+  // server ends a program's process that way once the program has ended
+  // (seen: 2 of 12 ends by Esc on a shared core, each with exit code 0).
   {
+    xharness::child_process watcher(wine_path_, {wine_path_, helper_path_, windows_title_, "ends"},
+                                    viewer_server().name());
+    const auto watching = [&] { return watcher.output().find("watching") != std::string::npos; };
+    xharness::wait_until([&] { return watching() || !watcher.running(); }, 60.0);
+    ASSERT_TRUE(watching()) << "wine_window.exe ends does not hold the Windows viewer's process: "
+                            << watcher.describe();
     const xharness::rect r = wine_side().rect();
     xharness::move_to(dpy(), r.x + r.w / 2, r.y + r.h / 4);
     xharness::tap_key(dpy(), XK_Escape);
     const std::optional<int> status = wine_->wait_exit(30.0);
-    EXPECT_EQ(status, std::optional<int>(0)) << wine_->output();
+    watcher.wait_exit(70.0);
+    // "exit CODE", the line's end as Windows writes it (CR LF).
+    const std::string said = watcher.output();
+    const size_t at = said.find("exit ");
+    const std::string code = at == std::string::npos ? "" : said.substr(at + 5, said.find_first_of("\r\n", at) - at - 5);
+    EXPECT_EQ(code, "0") << "the Windows viewer's exit, as Windows gives it: " << watcher.describe()
+                         << "; its process: " << wine_->describe();
+    EXPECT_TRUE(status == std::optional<int>(0) || status == std::optional<int>(128 + SIGKILL))
+        << "the Windows viewer's process: " << wine_->describe();
+    if (status == std::optional<int>(128 + SIGKILL))
+      std::printf("wine_check: the Windows viewer's process was ended by SIGKILL after its program ended\n");
   }
   {
     const xharness::rect r = native_side().rect();
     xharness::move_to(dpy(), r.x + r.w / 2, r.y + r.h / 4);
     xharness::focus_window(dpy(), native_->window());
     xharness::tap_key(dpy(), XK_Escape);
-    EXPECT_EQ(native_->process().wait_exit(10.0), std::optional<int>(0));
+    EXPECT_EQ(native_->process().wait_exit(10.0), std::optional<int>(0))
+        << "the native viewer: " << native_->process().describe();
   }
 }
 

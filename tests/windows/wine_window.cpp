@@ -22,6 +22,10 @@
 //       COMMAND (keymenu: the system menu, as the keyboard opens it;
 //       minimize, maximize, restore), as the shell or a program does; then
 //       prints as look does
+//   wine_window.exe TITLE ends      says "watching" once it holds the
+//       process of the window, then waits (60 s at most) until that process
+//       has ended and prints "exit CODE", its exit code as Windows gives it,
+//       or "exit running" if it has not ended
 // TITLE is the window's title. Exits 0, or 1 when there is no such window.
 #include <windows.h>
 
@@ -133,17 +137,42 @@ bool post(HWND w, const char *command) {
   return false;
 }
 
+void ends(HWND w) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  const HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  if (!process) {
+    std::printf("wine_window: cannot hold process %lu (error %lu)\n", pid, GetLastError());
+    return;
+  }
+  std::printf("watching\n");
+  std::fflush(stdout);
+  DWORD code = 0;
+  if (WaitForSingleObject(process, 60000) == WAIT_OBJECT_0 && GetExitCodeProcess(process, &code))
+    std::printf("exit %lu\n", code);
+  else
+    std::printf("exit running\n");
+  CloseHandle(process);
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: wine_window.exe TITLE look | TITLE size W H | TITLE until NAME VALUE | TITLE post COMMAND\n");
+    std::fprintf(stderr, "usage: wine_window.exe TITLE look | TITLE size W H | TITLE until NAME VALUE | TITLE post COMMAND"
+                         " | TITLE ends\n");
     return 2;
   }
   const HWND w = FindWindowA(nullptr, argv[1]);
   if (!w) {
-    std::fprintf(stderr, "wine_window: no window titled %s\n", argv[1]);
+    std::printf("wine_window: no window titled %s (error %lu)\n", argv[1], GetLastError());
+    std::fflush(stdout);
     return 1;
+  }
+  if (std::strcmp(argv[2], "ends") == 0) {
+    ends(w);
+    std::fflush(stdout);
+    return 0;
   }
   if (std::strcmp(argv[2], "size") == 0 && argc == 5) size(w, std::atoi(argv[3]), std::atoi(argv[4]));
   if (std::strcmp(argv[2], "until") == 0 && argc == 5) until(w, argv[3], std::atoi(argv[4]));

@@ -50,7 +50,7 @@ image read_pixels(Display *dpy, Drawable drawable, Visual *visual, const rect &a
     if (!xi || trap.failed()) {
         if (xi)
             XDestroyImage(xi);
-        throw std::runtime_error("capture: XGetImage failed for " + to_string(area));
+        throw std::runtime_error(with_lost_processes("capture: XGetImage failed for " + to_string(area)));
     }
     unsigned long rm = xi->red_mask ? xi->red_mask : visual->red_mask;
     unsigned long gm = xi->green_mask ? xi->green_mask : visual->green_mask;
@@ -83,7 +83,7 @@ image capture(Display *dpy, Window w, std::optional<rect> sub)
     XGetWindowAttributes(dpy, root, &ra);
     area = intersect(area, {0, 0, ra.width, ra.height});
     if (area.w == 0 || area.h == 0)
-        throw std::runtime_error("capture: nothing of window " + std::to_string(w) + " is on screen");
+        throw std::runtime_error(with_lost_processes("capture: nothing of window " + std::to_string(w) + " is on screen"));
 
     // The root window holds the composed screen, children and all.
     return read_pixels(dpy, root, ra.visual, area);
@@ -94,7 +94,7 @@ image capture_contents(Display *dpy, Window w)
     error_trap trap(dpy);
     XWindowAttributes a;
     if (!XGetWindowAttributes(dpy, w, &a) || trap.failed())
-        throw std::runtime_error("capture_contents: window " + std::to_string(w) + " does not exist");
+        throw std::runtime_error(with_lost_processes("capture_contents: window " + std::to_string(w) + " does not exist"));
     return read_pixels(dpy, w, a.visual, {0, 0, a.width, a.height});
 }
 

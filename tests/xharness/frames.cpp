@@ -218,26 +218,32 @@ bool frame_watch::wait_drawn(Window w, double timeout_s, std::optional<rect> sub
 namespace {
 
 // capture_settled's loop, until `over` says the wait is; `budget` says what
-// it was, for the message.
+// it was, for the message. Each look at the window goes through `poll`.
 image settled(Display *dpy, Window w, frame_watch &watch, std::optional<rect> sub, int max_pixels,
-              const std::function<bool()> &over, const std::function<std::string()> &budget)
+              const std::function<bool()> &over, const std::function<std::string()> &budget,
+              const std::function<bool(const std::function<bool()> &)> &poll)
 {
-    std::optional<image> last;
+    std::optional<image> last, found;
     std::vector<Window> undrawn;
     diff d;
     for (;;) {
-        undrawn = watch.undrawn(w, sub);
-        if (!undrawn.empty()) {
-            last.reset();
-        } else {
+        poll([&] {
+            undrawn = watch.undrawn(w, sub);
+            if (!undrawn.empty()) {
+                last.reset();
+                return false;
+            }
             image now = capture(dpy, w, sub);
             if (last) {
                 d = compare(*last, now, 2);
                 if (d.same_size && d.differing_pixels <= max_pixels)
-                    return now;
+                    found = std::move(now);
             }
             last = std::move(now);
-        }
+            return found.has_value();
+        });
+        if (found)
+            return *found;
         if (over())
             break;
         sleep_s(last ? 0.08 : 0.005);
@@ -251,7 +257,7 @@ image settled(Display *dpy, Window w, frame_watch &watch, std::optional<rect> su
         why = "still changing (" +
               (d.same_size ? std::to_string(d.differing_pixels) + " pixels differ" : std::string("size changes")) + ")";
     }
-    throw std::runtime_error("capture_settled: window " + std::to_string(w) + " " + budget() + ": " + why);
+    throw std::runtime_error(with_lost_processes("capture_settled: window " + std::to_string(w) + " " + budget() + ": " + why));
 }
 
 }  // namespace
@@ -264,7 +270,8 @@ image capture_settled(Display *dpy, Window w, frame_watch &watch, std::optional<
                               std::chrono::duration<double>(timeout_s));
     return settled(
         dpy, w, watch, sub, max_pixels, [&] { return std::chrono::steady_clock::now() >= deadline; },
-        [&] { return "after " + std::to_string(timeout_s) + " s"; });
+        [&] { return "after " + std::to_string(timeout_s) + " s"; },
+        [](const std::function<bool()> &look) { return look(); });
 }
 
 image capture_settled(Display *dpy, Window w, frame_watch &watch, std::optional<rect> sub, patience &p,
@@ -272,7 +279,8 @@ image capture_settled(Display *dpy, Window w, frame_watch &watch, std::optional<
 {
     return settled(
         dpy, w, watch, sub, max_pixels, [&] { return p.exhausted(); },
-        [&] { return "while its program got nowhere: " + p.why(); });
+        [&] { return "while its program got nowhere: " + p.why(); },
+        [&](const std::function<bool()> &look) { return p.poll(look); });
 }
 
 }  // namespace xharness

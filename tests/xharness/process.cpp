@@ -16,6 +16,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -92,46 +93,83 @@ double cpu_seconds(pid_t pid)
     return fields.empty() ? -1 : stat_cpu_seconds(fields);
 }
 
-patience::patience(pid_t pid, std::vector<pid_t> others, double cpu_s, double asleep_s)
-    : pid_(pid), others_(std::move(others)), cpu_s_(cpu_s), asleep_s_(asleep_s),
-      cpu_at_start_(std::max(0.0, cpu_seconds(pid))), last_(take()), asleep_since_(clock::now()),
-      started_(clock::now())
+namespace {
+
+// What $XHARNESS_PATIENCE_CPU_S asks for, where it is lower than `cpu_s`.
+double cpu_budget(double cpu_s)
+{
+    const char *given = std::getenv("XHARNESS_PATIENCE_CPU_S");
+    const double cap = given && *given ? std::strtod(given, nullptr) : 0;
+    return cap > 0 ? std::min(cpu_s, cap) : cpu_s;
+}
+
+// The processor time of `pid`'s threads, in seconds, where the kernel keeps
+// it (schedstat): it moves with every burst, where the process's ticks move
+// only every 10 ms or so. `active` is set when one of them is running,
+// runnable or in the kernel's hands (D).
+double thread_seconds(pid_t pid, bool *active)
+{
+    double out = 0;
+    std::error_code ec;
+    const std::string base = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto &task : std::filesystem::directory_iterator(base, ec)) {
+        const std::string state = stat_after_name(task.path().string() + "/stat");
+        if (active && !state.empty() && (state[0] == 'R' || state[0] == 'D'))
+            *active = true;
+        std::ifstream schedstat(task.path() / "schedstat");
+        unsigned long long ns = 0;
+        if (schedstat >> ns)
+            out += double(ns) * 1e-9;
+    }
+    return out;
+}
+
+// Less than this much of the others' processor time between two samples is
+// the end of an answer to the test, not work for the program. (An X server
+// idle but for the test's polls was seen to use none at all between them,
+// and 0.4 to 0.7 ms in each look at a 400x400 area.)
+constexpr double answer_tail_s = 0.0001;
+
+}  // namespace
+
+patience::patience(pid_t pid, std::vector<pid_t> others, double cpu_s, double asleep_s, double ceiling_s)
+    : pid_(pid), others_(std::move(others)), cpu_s_(cpu_budget(cpu_s)), asleep_s_(asleep_s),
+      ceiling_s_(ceiling_s), cpu_at_start_(std::max(0.0, cpu_seconds(pid))), last_(take()),
+      asleep_since_(clock::now()), started_(clock::now())
 {
 }
 
-// Each thread's time on a processor, in nanoseconds, where the kernel keeps
-// it (schedstat): it moves with every burst, where the process's ticks move
-// only every 10 ms or so.
+double patience::others_cpu() const
+{
+    double out = 0;
+    for (pid_t pid : others_)
+        out += thread_seconds(pid, nullptr);
+    return out;
+}
+
 patience::sample patience::take() const
 {
     sample out;
-    std::vector<pid_t> pids = others_;
-    pids.push_back(pid_);
-    for (pid_t pid : pids) {
-        const std::string base = "/proc/" + std::to_string(pid);
-        const std::string fields = stat_after_name(base + "/stat");
-        if (fields.empty())
-            continue;
-        out.cpu += stat_cpu_seconds(fields);
-        std::error_code ec;
-        for (const auto &task : std::filesystem::directory_iterator(base + "/task", ec)) {
-            const std::string state = stat_after_name(task.path().string() + "/stat");
-            if (!state.empty() && (state[0] == 'R' || state[0] == 'D'))
-                out.active = true;
-            std::ifstream schedstat(task.path() / "schedstat");
-            unsigned long long ns = 0;
-            if (schedstat >> ns)
-                out.cpu += double(ns) * 1e-9;
-        }
-    }
+    const std::string fields = stat_after_name("/proc/" + std::to_string(pid_) + "/stat");
+    if (!fields.empty())
+        out.cpu = stat_cpu_seconds(fields) + thread_seconds(pid_, &out.active);
+    out.others = others_cpu();
     return out;
+}
+
+bool patience::poll(const std::function<bool()> &request)
+{
+    const double before = others_cpu();
+    const bool result = request();
+    polled_ += std::max(0.0, others_cpu() - before);
+    return result;
 }
 
 bool patience::exhausted()
 {
     if (!why_.empty())
         return true;
-    char text[200];
+    char text[300];
     const char state = process_state(pid_);
     const double cpu = cpu_seconds(pid_);
     const double waited = std::chrono::duration<double>(clock::now() - started_).count();
@@ -143,22 +181,34 @@ bool patience::exhausted()
     }
     if (cpu - cpu_at_start_ >= cpu_s_) {
         std::snprintf(text, sizeof text,
-                      "it used %.1f s of processor time without getting there, %.1f s into the wait: "
+                      "stuck: it used %.1f s of processor time without getting there, %.1f s into the wait: "
                       "it is going round in circles",
                       cpu - cpu_at_start_, waited);
         why_ = text;
         return true;
     }
+    if (waited >= ceiling_s_) {
+        std::snprintf(text, sizeof text,
+                      "stuck: not there after %.1f s of the clock, the most any wait lasts, with %.1f s of "
+                      "processor time used",
+                      waited, cpu - cpu_at_start_);
+        why_ = text;
+        return true;
+    }
     const sample now = take();
-    if (now.active || now.cpu != last_.cpu)
+    const double for_it = (now.others - polled_) - (last_.others - polled_last_);
+    if (now.active || now.cpu != last_.cpu || for_it >= answer_tail_s)
         asleep_since_ = clock::now();
     last_ = now;
+    polled_last_ = polled_;
     const double asleep = std::chrono::duration<double>(clock::now() - asleep_since_).count();
     if (asleep >= asleep_s_) {
         std::snprintf(text, sizeof text,
-                      "it%s sat asleep for %.1f s using no processor time (%.1f s of it in the %.1f s "
+                      "stuck: it sat asleep for %.1f s using no processor time%s (%.1f s of it in the %.1f s "
                       "of the wait): it waits for something that does not come",
-                      others_.empty() ? "" : " and its X server", asleep, cpu - cpu_at_start_, waited);
+                      asleep,
+                      others_.empty() ? "" : ", and its X server did nothing for it but answer the test",
+                      cpu - cpu_at_start_, waited);
         why_ = text;
         return true;
     }
@@ -173,10 +223,10 @@ std::string patience::why() const
 bool wait_until(const std::function<bool()> &condition, patience &p, double poll_s)
 {
     for (;;) {
-        if (condition())
+        if (p.poll(condition))
             return true;
         if (p.exhausted())
-            return condition();
+            return p.poll(condition);
         sleep_s(poll_s);
     }
 }
@@ -191,6 +241,35 @@ bool wait_until(const std::function<bool()> &condition, double timeout_s, double
             return false;
         sleep_s(poll_s);
     }
+}
+
+namespace {
+
+// Every child_process alive in this program, for lost_processes(). Never
+// freed: a static child_process may outlive any static of this file.
+std::vector<child_process *> &children()
+{
+    static auto *all = new std::vector<child_process *>;
+    return *all;
+}
+
+}  // namespace
+
+std::vector<lost_process> lost_processes()
+{
+    std::vector<lost_process> out;
+    for (child_process *c : children())
+        if (c->lost())
+            out.push_back({c->pid(), "lost: " + c->exe() + " (pid " + std::to_string(c->pid()) + "), " + c->describe(10)});
+    return out;
+}
+
+std::string with_lost_processes(const std::string &message)
+{
+    std::string out = message;
+    for (const lost_process &l : lost_processes())
+        out += "\n" + l.what;
+    return out;
 }
 
 child_process::child_process(const std::string &exe, const std::vector<std::string> &argv,
@@ -241,6 +320,8 @@ child_process::child_process(const std::string &exe, const std::vector<std::stri
         throw std::runtime_error(std::string("Process: pipe: ") + std::strerror(errno));
     }
 
+    exe_ = exe;
+    exe_id_ = identify(exe);
     pid_t parent = getpid();
     started_ = clock::now();
     pid_ = fork();
@@ -283,10 +364,13 @@ child_process::child_process(const std::string &exe, const std::vector<std::stri
         output_fd_ = -1;
         throw std::runtime_error("Process: cannot run " + exe + ": " + std::strerror(err));
     }
+    children().push_back(this);
 }
 
 child_process::~child_process()
 {
+    std::vector<child_process *> &all = children();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
     if (pid_ > 0 && !status_) {
         kill(pid_, SIGKILL);
         reap(true);
@@ -324,6 +408,7 @@ std::optional<int> child_process::wait_exit(double timeout_s)
             return std::nullopt;
         sleep_s(0.005);
     }
+    awaited_ = true;
     return status_;
 }
 
@@ -332,17 +417,37 @@ std::optional<int> child_process::wait_exit(patience &p)
     while (!reap(false)) {
         // A program whose main thread has ended can be reaped once its
         // other threads have: they are ending.
-        if (p.exhausted())
-            return reap(p.ended()) ? status_ : std::nullopt;
+        if (p.exhausted()) {
+            awaited_ = reap(p.ended());
+            return awaited_ ? status_ : std::nullopt;
+        }
         sleep_s(0.005);
     }
+    awaited_ = true;
     return status_;
+}
+
+bool child_process::lost()
+{
+    if (reap(false) && !signalled_ && !awaited_)
+        return true;
+    const std::optional<file_id> now = identify(exe_);
+    return exe_id_ && !(now && *now == *exe_id_);
 }
 
 void child_process::send_signal(int sig)
 {
-    if (!status_)
-        kill(pid_, sig);
+    if (!status_ && kill(pid_, sig) == 0 && sig != 0 && sig != SIGSTOP && sig != SIGCONT)
+        signalled_ = sig;
+}
+
+std::optional<child_process::file_id> child_process::identify(const std::string &path)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return file_id{static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino),
+                   static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
 }
 
 std::string child_process::describe(int tail_lines)
@@ -361,6 +466,14 @@ std::string child_process::describe(int tail_lines)
     } else {
         what = "exited with status " + std::to_string(*status_);
     }
+    if (signalled_)
+        what += std::string(" (the test sent it signal ") + std::to_string(signalled_) + ", " +
+                strsignal(signalled_) + ")";
+    const std::optional<file_id> now = identify(exe_);
+    if (exe_id_ && !now)
+        what += "; its file " + exe_ + " is gone since it started";
+    else if (exe_id_ && !(*now == *exe_id_))
+        what += "; its file " + exe_ + " was replaced since it started";
 
     const std::string out = output();
     if (out.empty())

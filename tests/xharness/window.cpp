@@ -216,7 +216,7 @@ rect window_rect(Display *dpy, Window w)
     Window child;
     if (!XGetWindowAttributes(dpy, w, &a) || !XTranslateCoordinates(dpy, w, a.root, 0, 0, &x, &y, &child) ||
         trap.failed())
-        throw std::runtime_error("window_rect: window " + std::to_string(w) + " does not exist");
+        throw std::runtime_error(with_lost_processes("window_rect: window " + std::to_string(w) + " does not exist"));
     return {x, y, a.width, a.height};
 }
 
@@ -246,7 +246,7 @@ void resize(Display *dpy, Window w, int width, int height)
     error_trap trap(dpy);
     XResizeWindow(dpy, w, unsigned(width), unsigned(height));
     if (trap.failed())
-        throw std::runtime_error("resize: window " + std::to_string(w) + " does not exist");
+        throw std::runtime_error(with_lost_processes("resize: window " + std::to_string(w) + " does not exist"));
 }
 
 void send_wm_delete(Display *dpy, Window w)
@@ -261,7 +261,7 @@ void send_wm_delete(Display *dpy, Window w)
     error_trap trap(dpy);
     XSendEvent(dpy, w, False, NoEventMask, &ev);
     if (trap.failed())
-        throw std::runtime_error("send_wm_delete: window " + std::to_string(w) + " does not exist");
+        throw std::runtime_error(with_lost_processes("send_wm_delete: window " + std::to_string(w) + " does not exist"));
 }
 
 void focus_window(Display *dpy, Window w)

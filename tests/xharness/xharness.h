@@ -93,9 +93,16 @@ public:
     std::string output() const;  // everything captured so far
     // What has become of the child, for a failure message: "still running
     // 30.0 s after it started", "killed by signal 11 (Segmentation fault)"
-    // or "exited with status 1", then the last `tail_lines` lines of its
-    // output, or that it wrote nothing.
+    // or "exited with status 1", and whether it was ended by this object
+    // (send_signal); then whether its program's file was replaced or removed
+    // since it started (a build writing it under the test), then the last
+    // `tail_lines` lines of its output, or that it wrote nothing.
     std::string describe(int tail_lines = 20);
+    // Whether the test has lost it: it ended though the test neither ended
+    // it (send_signal) nor waited for its end (wait_exit), or its file was
+    // replaced or removed while it ran.
+    bool lost();
+    const std::string &exe() const { return exe_; }
 
 private:
     bool reap(bool block);
@@ -105,7 +112,33 @@ private:
     std::optional<int> status_;
     int wait_status_ = 0;  // as waitpid gave it, once status_ is set
     std::chrono::steady_clock::time_point started_;
+    std::string exe_;
+    struct file_id {
+        unsigned long long device = 0, inode = 0;
+        long long modified_ns = 0;
+        bool operator==(const file_id &o) const
+        {
+            return device == o.device && inode == o.inode && modified_ns == o.modified_ns;
+        }
+    };
+    static std::optional<file_id> identify(const std::string &path);
+    std::optional<file_id> exe_id_;  // the file as it was when the child started
+    int signalled_ = 0;              // the last signal but a stop or go send_signal gave it
+    bool awaited_ = false;           // a wait_exit saw it end
 };
+
+// Each child_process of this program (alive as an object) that the test
+// has lost (child_process::lost), with what became of it: its program, pid
+// and describe(). The harness adds them to its errors about a window that
+// is gone, and so should a test that finds a program's window, picture or
+// memory gone.
+struct lost_process {
+    pid_t pid;
+    std::string what;  // "lost: PROGRAM (pid N), " and its describe()
+};
+std::vector<lost_process> lost_processes();
+// `message`, followed by what became of each lost process, a paragraph each.
+std::string with_lost_processes(const std::string &message);
 
 // The processor time `pid` has used, all its threads together, in seconds;
 // a negative number when there is no such process.
@@ -117,39 +150,60 @@ double cpu_seconds(pid_t pid);
 // a program that hangs still ends it. The wait is over once the program
 //  - has used `cpu_s` seconds of processor time since the wait began (it is
 //    going round in circles), or
-//  - and each of `others` (its X server, say) have sat `asleep_s` seconds
-//    with no thread running or waiting to run, using no processor time (it
-//    waits for something that never comes), or
+//  - has sat `asleep_s` seconds with no thread running or waiting to run,
+//    using no processor time, while each of `others` (its X server, say)
+//    did nothing for it either (it waits for something that never comes).
+//    What the others do to answer the test's own requests, made through
+//    poll() (wait_until and the waits below do), is the test's and not the
+//    program's: a test that polls the program's window keeps its X server
+//    busy, and that must not keep the wait on a stuck program alive. Under
+//    0.1 ms of the others' time between two looks is the tail of such an
+//    answer, not progress; or
+//  - has been waited for `ceiling_s` seconds of the clock, whatever it did:
+//    the bound on any wait, well below the test's own timeout, so that a
+//    stuck program fails the test with a message saying so, or
 //  - has ended (or is no process).
+// A stuck wait's why() says "stuck" and which rule ended it.
+// $XHARNESS_PATIENCE_CPU_S, where set and lower, replaces cpu_s: a run
+// against stand-ins that spin need not burn the whole budget in each test.
 // Each exhausted() samples the processes; why() then says which it was.
 class patience {
 public:
     explicit patience(pid_t pid, std::vector<pid_t> others = {}, double cpu_s = 20.0,
-                      double asleep_s = 10.0);
+                      double asleep_s = 10.0, double ceiling_s = 45.0);
     bool exhausted();
     std::string why() const;
     // Whether the wait is over because the program has ended (its main
     // thread has: the rest of it is ending).
     bool ended() const { return ended_; }
+    // Runs `request`, the test's own look at the program's windows or its
+    // X server's state, and counts what the others spend meanwhile as the
+    // test's; returns what `request` returned.
+    bool poll(const std::function<bool()> &request);
 
 private:
     struct sample {
-        double cpu = 0;       // all the processes' processor time
-        bool active = false;  // some thread running, runnable or in the kernel's hands (D)
+        double cpu = 0;       // the program's processor time
+        bool active = false;  // some thread of it running, runnable or in the kernel's hands (D)
+        double others = 0;    // the others' processor time
     };
     sample take() const;
+    double others_cpu() const;
 
     pid_t pid_;
     std::vector<pid_t> others_;
-    double cpu_s_, asleep_s_;
+    double cpu_s_, asleep_s_, ceiling_s_;
     double cpu_at_start_;
+    double polled_ = 0;       // the others' time spent answering the test's requests
+    double polled_last_ = 0;  // ... as it was at the last sample
     sample last_;
     std::chrono::steady_clock::time_point asleep_since_;
     std::chrono::steady_clock::time_point started_;
     std::string why_;
     bool ended_ = false;
 };
-// Polls `condition` until it holds (true) or `p` is exhausted (false).
+// Polls `condition` (through p.poll) until it holds (true) or `p` is
+// exhausted (false).
 bool wait_until(const std::function<bool()> &condition, patience &p, double poll_s = 0.02);
 
 // The path of a program a test drives: the environment variable `variable`

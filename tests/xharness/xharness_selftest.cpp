@@ -11,6 +11,8 @@
 #include <memory>
 #include <unistd.h>
 
+#include <X11/Xlib.h>  // after the others: its None and Bool macros break GoogleTest
+
 using namespace xharness;
 
 namespace {
@@ -251,40 +253,132 @@ TEST(child_process, DescribesHowItEndedAndTheEndOfItsOutput)
     EXPECT_NE(running.find(" s after it started; its output:\nstarted\n"), std::string::npos) << running;
 }
 
+// A child the test has lost, one that ended though the test neither ended
+// it nor waited for it, or whose file was replaced or removed under it, is
+// named with what became of it, in lost_processes() and in the harness's
+// errors about a window that is gone; one the test ended or waited for,
+// or one still running from its own file, is not.
+TEST(child_process, IsNamedWhenLostWithWhatBecameOfIt)
+{
+    enum action { none, signalled, awaited, replaced, removed };
+    struct lost_case {
+        const char *name;
+        const char *script;  // for a copy of sh
+        action done;
+        bool ends;         // it ends: wait until it has
+        const char *said;  // what its paragraph says; nullptr: not lost
+    };
+    const lost_case cases[] = {
+        {"ended by itself", "echo bye; exit 3", none, true, "exited with status 3; its output:\nbye"},
+        {"killed, not by the test", "echo bye; kill -KILL $$", none, true, "killed by signal 9 (Killed)"},
+        {"ended by the test", "echo hi; exec sleep 30", signalled, true, nullptr},
+        {"waited for", "exit 3", awaited, true, nullptr},
+        {"running", "echo hi; exec sleep 30", none, false, nullptr},
+        {"its file replaced", "echo hi; exec sleep 30", replaced, false, "was replaced since it started"},
+        {"its file removed", "echo hi; exec sleep 30", removed, false, "is gone since it started"},
+    };
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("xharness-lost-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string sh = (dir / "sh").string();
+    xvfb server;
+    for (const lost_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::copy_file("/bin/sh", sh, std::filesystem::copy_options::overwrite_existing);
+        child_process p(sh, {"sh", "-c", c.script}, std::nullopt);
+        if (c.done == signalled) {
+            p.send_signal(SIGTERM);
+        } else if (c.done == awaited) {
+            ASSERT_TRUE(p.wait_exit(10).has_value());
+        } else if (c.done == replaced) {
+            // As a build writes a program: a new file moved into its place.
+            std::filesystem::copy_file("/bin/sh", sh + ".new");
+            std::filesystem::rename(sh + ".new", sh);
+        } else if (c.done == removed) {
+            std::filesystem::remove(sh);
+        }
+        if (c.ends) {
+            ASSERT_TRUE(wait_until([&] { return !p.running(); }, 10));
+        }
+        const std::vector<lost_process> lost = lost_processes();
+        if (!c.said) {
+            EXPECT_TRUE(lost.empty()) << lost.front().what;
+            continue;
+        }
+        ASSERT_EQ(lost.size(), 1u);
+        EXPECT_EQ(lost[0].pid, p.pid());
+        const std::string named = "lost: " + sh + " (pid " + std::to_string(p.pid()) + "), ";
+        EXPECT_EQ(lost[0].what.rfind(named, 0), 0u) << lost[0].what;
+        EXPECT_NE(lost[0].what.find(c.said), std::string::npos) << lost[0].what;
+        try {
+            window_rect(server.display(), 0x3ffffff);
+            ADD_FAILURE() << "no error for a window that does not exist";
+        } catch (const std::runtime_error &e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find("does not exist\n" + named), std::string::npos) << what;
+            EXPECT_NE(what.find(c.said), std::string::npos) << what;
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
+
 // A wait on a program's progress: over once the program has used its
-// processor time, sat asleep, or ended, and not while it works, however long
-// that takes on the clock.
+// processor time, sat asleep, or ended, or the wait has lasted its ceiling
+// of the clock, and not while it works, however long that takes on the
+// clock. What its X server does to answer the wait's own polls is not the
+// program's progress.
 TEST(patience, EndsOnAProgramThatGetsNowhereAndNotOnOneAtWork)
 {
     struct wait_case {
         const char *name;
         const char *script;
         bool stop;            // SIGSTOP it once started
-        double cpu_s, asleep_s;
+        double cpu_s, asleep_s, ceiling_s;
+        bool polls_server;    // the wait's condition reads the screen of an X server given as the program's
         const char *reached;  // output the wait is for; nullptr: it never comes
         const char *why;      // what the wait says when it is over
     };
     const wait_case cases[] = {
-        {"asleep", "echo started; exec sleep 30", false, 5, 0.6, nullptr, "sat asleep"},
-        {"stopped", "echo started; exec sleep 30", true, 5, 0.6, nullptr, "sat asleep"},
-        {"spinning", "echo started; while :; do :; done", false, 0.5, 5, nullptr, "round in circles"},
-        {"ended", "echo started; exit 3", false, 5, 5, nullptr, "it ended"},
+        {"asleep", "echo started; exec sleep 30", false, 5, 0.6, 30, false, nullptr, "stuck: it sat asleep"},
+        {"stopped", "echo started; exec sleep 30", true, 5, 0.6, 30, false, nullptr, "stuck: it sat asleep"},
+        // Its server kept busy by the wait's own polls alone.
+        {"asleep, its server polled", "echo started; exec sleep 30", false, 5, 0.6, 5, true, nullptr,
+         "stuck: it sat asleep"},
+        {"spinning", "echo started; while :; do :; done", false, 0.5, 5, 30, false, nullptr,
+         "stuck: it used 0.5 s of processor time"},
+        // Working all along, with processor time to spare (on a quiet
+        // machine): the clock ends it.
+        {"working past the ceiling", "echo started; while :; do :; done", false, 4, 5, 1, false, nullptr,
+         "stuck: not there after 1.0 s of the clock"},
+        {"ended", "echo started; exit 3", false, 5, 5, 30, false, nullptr, "it ended"},
         // Busy for longer than its asleep budget (a second or more of
         // processor time): still getting on.
         {"working", "echo started; i=0; while [ $i -lt 600000 ]; do i=$((i+1)); done; echo done; exec sleep 30",
-         false, 60, 0.3, "done", ""},
+         false, 60, 0.3, 30, false, "done", ""},
         // Asleep for less than its budget, then the output comes.
-        {"napping", "echo started; sleep 0.3; echo done; exec sleep 30", false, 5, 3, "done", ""},
+        {"napping", "echo started; sleep 0.3; echo done; exec sleep 30", false, 5, 3, 30, false, "done", ""},
+        {"napping, its server polled", "echo started; sleep 0.3; echo done; exec sleep 30", false, 5, 3, 30, true,
+         "done", ""},
     };
+    std::unique_ptr<xvfb> server;
     for (const wait_case &c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.polls_server && !server)
+            server = std::make_unique<xvfb>();
         child_process p("/bin/sh", {"sh", "-c", c.script}, std::nullopt);
         ASSERT_TRUE(wait_until([&] { return p.output().rfind("started\n", 0) == 0; }, 10));
         if (c.stop)
             p.send_signal(SIGSTOP);
-        patience wait(p.pid(), {}, c.cpu_s, c.asleep_s);
+        const std::vector<pid_t> others = c.polls_server ? std::vector<pid_t>{server->pid()} : std::vector<pid_t>{};
+        patience wait(p.pid(), others, c.cpu_s, c.asleep_s, c.ceiling_s);
         const std::string wanted = c.reached ? c.reached : "never";
-        const bool reached = wait_until([&] { return p.output().find(wanted) != std::string::npos; }, wait);
+        const bool reached = wait_until(
+            [&] {
+                if (c.polls_server)
+                    capture(server->display(), DefaultRootWindow(server->display()), rect{0, 0, 400, 400});
+                return p.output().find(wanted) != std::string::npos;
+            },
+            wait);
         EXPECT_EQ(reached, c.reached != nullptr) << wait.why() << "; " << p.describe();
         if (!reached) {
             EXPECT_NE(wait.why().find(c.why), std::string::npos) << wait.why();

@@ -123,6 +123,14 @@ class GLUI {
 class GLUI_Master_Object {
  public:
   GLUI *create_glui_subwindow(int parent_window, long flags = 0);
+  // `f` runs once in each of the toolkit's idle passes, after the panels'
+  // idle work (a spinning ball's step). While every window holding a panel
+  // is hidden (unmapped, iconified, minimised),
+  // nothing drawn can be seen and nothing holds the passes' rate, so a pass
+  // waits for its turn: one every period of the passes while shown (a
+  // running mean), never more often than 60 a second. `f` is called at
+  // each of those passes and never between them; GLUT handles events
+  // meanwhile. See docs/frame-cost.md.
   void set_glutIdleFunc(void (*f)(void));
   void get_viewport_area(int *x, int *y, int *w, int *h);
   void set_glutReshapeFunc(void (*f)(int, int));
