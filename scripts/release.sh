@@ -22,8 +22,9 @@
 #
 # The Debian package is built with Debian's own flags (dpkg-buildflags, all
 # hardening on); the Windows parts are cross-built with MinGW-w64 as the
-# Windows check builds them (scripts/cross-viewer.sh; freeglut's archive
-# from $FREEGLUT_ARCHIVES, checked by scripts/freeglut-archives.sh).
+# Windows check builds them (cmake/windows-release/, with the Windows check's
+# own cmake/WindowsCross.cmake: freeglut's archive from $FREEGLUT_ARCHIVES,
+# default ../shared/deps, checked by its sha256 in scripts/freeglut.sha256).
 set -euo pipefail
 export PATH HOME=${HOME:-~}
 cd "$(dirname "$0")/.."
@@ -56,12 +57,7 @@ main() {
   say "scene-viewer $version, SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH ($(date -u -d "@$SOURCE_DATE_EPOCH" '+%F %T UTC'))"
 
   local extra=()
-  if wants windows; then
-    local status=0
-    scripts/freeglut-archives.sh "the Windows artifacts" 3.8.0 || status=$?
-    [ $status -eq 0 ] || fail "the Windows artifacts need freeglut's archive, named above"
-    extra+=(g++-mingw-w64-x86-64 nsis zip)
-  fi
+  wants windows && extra+=(g++-mingw-w64-x86-64 nsis zip)
   wants deb && extra+=(dpkg-dev file xz-utils)
   scripts/setup.sh viewer "${extra[@]}"
 
@@ -123,18 +119,19 @@ deb() {
   made+=("$file")
 }
 
-# The Windows program, cross-built and installed into a stage; the zip and
-# the installer made of that stage.
+# The Windows program, cross-built and installed into a stage
+# (cmake/windows-release/, which builds freeglut and the program as the
+# Windows check does); the zip and the installer made of that stage.
 windows() {
   say "the Windows program, the zip and the installer"
-  local build=$work/windows/build stage=$work/windows/stage name=scene-viewer-$version-win64 flags
+  local build=$work/windows stage=$work/windows/stage name=scene-viewer-$version-win64 flags
   flags=$(prefix_maps)
-  scripts/cross-viewer.sh "$build" -DCMAKE_BUILD_TYPE=Release \
-    "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG $flags" "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG $flags" \
-    -DCMAKE_EXE_LINKER_FLAGS_RELEASE="-s -Wl,--no-insert-timestamp" >"$work/windows-build.log" 2>&1 ||
+  { cmake -S cmake/windows-release -B "$build" -DSTAGE="$build/install" \
+      "-DVIEWER_C_FLAGS=-O2 -DNDEBUG $flags" "-DVIEWER_CXX_FLAGS=-O2 -DNDEBUG $flags" \
+      "-DVIEWER_LINKER_FLAGS=-s -Wl,--no-insert-timestamp" &&
+    cmake --build "$build" -j"$(nproc)"; } >"$work/windows-build.log" 2>&1 ||
     { cat "$work/windows-build.log"; fail "the Windows build failed"; }
-  cmake --install "$build" --prefix "$work/windows/install" >/dev/null
-  mv "$work/windows/install/bin" "$stage"
+  mv "$build/install/bin" "$stage"
   local files=(scene-viewer.exe README.txt LICENSE.txt)
   # The files with fixed modes and SOURCE_DATE_EPOCH's time; zip -X stores
   # no owners and no time but that one (in UTC, as TZ says).

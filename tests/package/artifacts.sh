@@ -19,10 +19,9 @@ skip() {
 case $part in
   deb) tools=(cmake dpkg-buildflags dpkg-shlibdeps file gzip objcopy xz) ;;
   windows) tools=(cmake x86_64-w64-mingw32-gcc x86_64-w64-mingw32-g++ x86_64-w64-mingw32-windres makensis zip)
-           status=0
-           scripts/freeglut-archives.sh "the Windows artifacts" 3.8.0 || status=$?
-           [ $status -ne 2 ] || skip "freeglut's archive, named above"
-           [ $status -eq 0 ] || exit 1 ;;
+           deps=$(realpath -m -- "${FREEGLUT_ARCHIVES:-../shared/deps}")
+           [ -f "$deps/freeglut-3.8.0.tar.gz" ] ||
+             skip "freeglut-3.8.0.tar.gz is not in $deps (FREEGLUT_ARCHIVES=FOLDER names its folder)" ;;
   *) echo "artifacts: no part $part" >&2; exit 2 ;;
 esac
 for tool in "${tools[@]}"; do

@@ -23,12 +23,10 @@ skip() {
 for tool in faketime dpkg-shlibdeps x86_64-w64-mingw32-g++ makensis zip; do
   command -v $tool >/dev/null || skip "$tool is not installed (scripts/setup.sh release installs it)"
 done
-status=0
-scripts/freeglut-archives.sh "the reproducibility check" 3.8.0 || status=$?
-[ $status -ne 2 ] || skip "freeglut's archive, named above"
-[ $status -eq 0 ] || exit 1
 export FREEGLUT_ARCHIVES
-FREEGLUT_ARCHIVES=$(realpath -- "${FREEGLUT_ARCHIVES:-../shared/deps}")
+FREEGLUT_ARCHIVES=$(realpath -m -- "${FREEGLUT_ARCHIVES:-../shared/deps}")
+[ -f "$FREEGLUT_ARCHIVES/freeglut-3.8.0.tar.gz" ] ||
+  skip "freeglut-3.8.0.tar.gz is not in $FREEGLUT_ARCHIVES (FREEGLUT_ARCHIVES=FOLDER names its folder)"
 
 # shellcheck source=tests/package/temp-folder.sh
 source tests/package/temp-folder.sh
