@@ -109,8 +109,16 @@ checks() {
 
 # In namespaces of its own: the root made, checked, its packages cached.
 inside() {
-  local release=$1 mirror=$2 work=$3 debs=$4
+  local release=$1 mirror=$2 work=$3 debs=$4 fd
   shift 4
+  # No descriptor but the standard three passed on: mmdebstrap hands apt a
+  # descriptor above the ones it finds open, and apt gives it to /bin/sh
+  # (`cat >&15`), which takes no number above 9 (the test command's runner
+  # leaves several open).
+  for fd in /proc/self/fd/*; do
+    fd=${fd##*/}
+    [ "$fd" -le 2 ] || eval "exec $fd>&-" 2>/dev/null || true
+  done
   # mmdebstrap's own temporary files in the run's folder too.
   TMPDIR=$work mmdebstrap --mode=root --variant=apt --include=man-db --skip=essential/unlink \
     --aptopt='Acquire::Languages "none"' \
