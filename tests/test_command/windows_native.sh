@@ -28,8 +28,9 @@ cases=(
 )
 for row in "${cases[@]}"; do
   read -r name native expected <<<"$row"
-  env=(-u NATIVE_BUILD -u PASSES_PROGRESS)
-  [ "$native" = - ] || env=(-u PASSES_PROGRESS NATIVE_BUILD="$native")
+  # Its own stand-in archives, whatever folder the calling run names.
+  env=(-u NATIVE_BUILD -u PASSES_PROGRESS -u FREEGLUT_ARCHIVES)
+  [ "$native" = - ] || env=(-u PASSES_PROGRESS -u FREEGLUT_ARCHIVES NATIVE_BUILD="$native")
   status=0
   (cd "$project" && env "${env[@]}" bash -c 'source scripts/ctest-preset.sh; passes windows -N') \
     >"$work/$name.log" 2>&1 || status=$?
