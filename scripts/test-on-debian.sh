@@ -1,323 +1,225 @@
 #!/usr/bin/env bash
 # Runs the project on another Debian release as a new user there would, from
-# this Debian machine: in a minimal root of that release (debootstrap
-# --variant=minbase), the project copied in without .git and with a copy of
-# ../shared beside it, without write bits, as CI has it, and there, each
-# with a bare environment (env -i):
+# this Debian machine: in a minimal root of that release, the project copied
+# in without .git and with a copy of ../shared beside it, without write bits,
+# and there, each from a bare environment (env -i):
 #   1. scripts/run.sh, with no display: its screenshot must match
 #      docs/screenshot.png (png-match, the pixel tests' tolerance);
 #   2. the test command, scripts/test.sh, under CI=true, with the arguments
-#      in $TEST_ARGS (by default --all --no-matrix: the whole set but the
-#      freeglut matrix, see scripts/test.sh);
+#      in $TEST_ARGS (by default --all --no-matrix);
 #   3. the Windows check, scripts/test-windows.sh, under CI=true.
 #   scripts/test-on-debian.sh RELEASE [STEP...]
 #   scripts/test-on-debian.sh RELEASE --root-only    makes the root, if need be
-# RELEASE is a release's code name, for example trixie; the STEPs named
-# (run.sh, screenshot, test.sh, test-windows.sh) run alone, in that order,
-# where given (screenshot needs run.sh).
-# Needs root (debootstrap, chroot, mounts). The package mirrors are this
-# machine's own: Debian's enabled entries in its apt sources for its own
-# release, the main archive, and its -updates and -security suites where it
-# lists them (scripts/debian-mirror.sh).
+#   scripts/test-on-debian.sh --can-run     says why it cannot run here, if so
+# RELEASE is a code name (trixie); the STEPs named (run.sh, screenshot,
+# test.sh, test-windows.sh) run alone, in that order. Needs root, and mount
+# namespaces (a plain chroot, whose / is no mount point, has none). The
+# mirrors are this machine's own (scripts/debian-mirror.sh).
 #
-# The root, with every package the project's commands install
-# (scripts/setup.sh --list windows), is kept once per machine and release in
-# ${XDG_CACHE_HOME:-~/.cache}/scene-viewer/debian/RELEASE: made in
-# RELEASE.new and moved into place only once complete (marked .complete).
-# Where the package list has grown, the new packages are installed into it;
-# once a day at most, when a run uses it, it is brought up to date (apt-get
-# update and upgrade, from RELEASE, RELEASE-updates and RELEASE-security).
-# RELEASE.lock guards it: a run that changes it holds it alone, one that
-# uses it holds it shared, and a run that finds it in use by another leaves
-# it as it is. Roots of the former layout (RELEASE-KEY, one per package
-# list) are removed. Remove the folder to clear it all. freeglut's cache of
-# the release's runs (scripts/freeglut-cache.sh) is kept in RELEASE-freeglut,
-# their compiler cache (scripts/ccache.sh) in RELEASE-ccache.
+# The root is made by mmdebstrap (minbase, debian-archive-keyring, then
+# every package of `scripts/setup.sh --list windows` installed by setup.sh
+# itself) and kept in ${XDG_CACHE_HOME:-~/.cache}/scene-viewer/debian/
+# RELEASE.KEY/root, where KEY is a hash of the release and that package
+# list: a list changed in any way gets a root of its own, made as a fresh
+# machine would be. It is made in root.new and renamed into place only when
+# whole, made anew when over a day old, and never changed once made; beside
+# it is the compiler cache (ccache) of its runs. RELEASE.KEY.lock guards
+# it: held alone to make it, shared to use it (a run that finds it in use
+# takes it as it is). Roots of other package lists (another checkout's,
+# say) are kept for a day, then removed once no run holds them; so are the
+# folders of runs that died. Remove the folder to clear it all.
 #
-# Every part that mounts or starts anything (debootstrap, the installs, the
-# steps) runs in mount and process namespaces of its own (unshare), whose
-# mounts are private to it: killing its first process kills every process
-# in it, and their mounts go with them. That first process dies when unshare
-# dies, and unshare when this script dies (its parent-death signal, set by
-# setpriv), even by SIGKILL; SIGINT, SIGTERM or SIGHUP end it at once. Each
-# run works in an overlay over the root, in a folder run-RELEASE.* of the
-# cache that it removes at the end; a run that found one whose run had died
-# (its lock free) removes it. A leftover folder is removed only with nothing
-# mounted under it (it unmounts what it finds, and says so and stops where
-# it cannot), and never across file systems.
-#
-# Its logs, and those of the test command's passes, the Windows check's
-# steps and any failing test's pictures, are copied out into
-# build-debian/RELEASE/; a second run beside it from the same checkout
-# writes build-debian/RELEASE-2/, and so on (each folder locked by its run).
-# A step that fails is named, with the release and the end of its log, which
-# names the failing passes and tests.
+# The script runs in namespaces of its own (scripts/own-processes.sh): its
+# mounts are never seen outside it, and however it ends, nothing it started
+# outlives it. Each run works in an overlay over the root, in a folder
+# run-RELEASE.* of the cache, removed at its end or by the next run. Its
+# logs, the passes' and any failing test's pictures are copied into
+# build-debian/RELEASE/ (a second run beside it from this checkout writes
+# RELEASE-2/); a step that fails is named, with the end of its log.
 set -euo pipefail
-# Started from a bare environment (env -i), bash keeps a PATH of its own
-# but passes none on, and HOME is unset; the cache lives under HOME.
+# Started from a bare environment (env -i), bash passes no PATH on, and HOME
+# is unset; the cache lives under HOME.
 export PATH HOME=${HOME:-~}
-cd "$(dirname "$0")/.."
 
 all_steps=(run.sh screenshot test.sh test-windows.sh)
-# How often a root in use is brought up to date, in minutes.
-refresh_minutes=1440
-
-usage() {
-  echo "usage: scripts/test-on-debian.sh RELEASE [STEP...], STEPs among: ${all_steps[*]}" >&2
-  exit 2
-}
+# How roots are made: raise it when that changes, so that each is made anew.
+recipe=2
+# A root older than this, in minutes, is made anew by the next run that can.
+max_age=1440
 
 say() { echo "test-on-debian: $*"; }
 fail() { echo "test-on-debian: $*" >&2; exit 1; }
+
+usage() {
+  echo "usage: scripts/test-on-debian.sh RELEASE [--root-only | STEP...], STEPs among: ${all_steps[*]}" >&2
+  exit 2
+}
+
+# Why this machine cannot run the check, in one line, if it cannot.
+can_run() {
+  [ "$(id -u)" -eq 0 ] || fail "cannot run here: needs root (it makes a root and mounts in it)"
+  local why
+  why=$(unshare --mount --pid --fork true 2>&1) && return
+  # unshare says this where / is no mount point.
+  [[ $why != *"root filesystem propagation"* ]] ||
+    fail "cannot run here: / is not a mount point (a plain chroot), so no mount namespace can be made ($why)"
+  fail "cannot run here: no mount and PID namespaces can be made ($why)"
+}
 
 main() {
   [ $# -ge 1 ] && [[ $1 =~ ^[a-z]+$ ]] || usage
   release=$1
   shift
-  local root_only="" step steps=()
+  local root_only="" step
+  steps=()
   if [ "${1:-}" = --root-only ]; then root_only=yes; shift; fi
+  for step in "$@"; do [[ " ${all_steps[*]} " == *" $step "* ]] || usage; done
   for step in "${all_steps[@]}"; do
     if [ $# -eq 0 ] || [[ " $* " == *" $step "* ]]; then steps+=("$step"); fi
   done
-  for step in "$@"; do [[ " ${all_steps[*]} " == *" $step "* ]] || usage; done
-  [ "$(id -u)" -eq 0 ] || fail "needs root (debootstrap, chroot, mounts)"
-  scripts/setup.sh none debootstrap
-  [ -f "/usr/share/debootstrap/scripts/$release" ] || fail "debootstrap knows no release '$release'"
-
-  ns="" run=""
-  trap on_exit EXIT
   trap 'exit 130' INT
   trap 'exit 143' TERM
   trap 'exit 129' HUP
-
+  trap on_exit EXIT
+  scripts/setup.sh none mmdebstrap
   mirrors
+
   cache=$(realpath -m -- "${XDG_CACHE_HOME:-$HOME/.cache}/scene-viewer/debian")
-  root=$cache/$release
   mkdir -p "$cache"
   packages=$(scripts/setup.sh --list windows | LC_ALL=C sort -u)
+  home=$cache/$release.$(printf 'recipe %s\nrelease %s\n%s\n' "$recipe" "$release" "$packages" | sha256sum | cut -c1-12)
+  exec {lock}>"$home.lock"
   begin_run
-  prepare_root
+  take_root
   if [ -n "$root_only" ]; then
-    say "the Debian $release root is ready: $root"
+    say "the Debian $release root is ready: $home/root"
     return 0
   fi
-
   output_folder
-  mkdir -p "$cache/$release-freeglut" "$cache/$release-ccache"
-  local status=0
-  in_ns run_inside "$release" "$root" "$run" "$logs" "${steps[@]}" || status=$?
-  if [ $status -ne 0 ]; then
-    failed_steps
-    exit 1
-  fi
+  run_steps
+  if [ -s "$logs/failed-steps" ]; then failed_steps; exit 1; fi
   say "Debian $release: passed (logs in ${logs#"$PWD"/}/)"
 }
 
-# The root's apt sources, from this machine's: Debian's main archive, and
-# its updates and security archives where this machine lists them (the
-# security archive often has a mirror of its own).
+# The root's apt sources ($sources, a line each), from this machine's:
+# Debian's main archive, and its updates and security archives where this
+# machine lists them (the security archive often has a mirror of its own).
 mirrors() {
   # shellcheck source=scripts/debian-mirror.sh
   source scripts/debian-mirror.sh
-  local host found suffix
+  local host found suffix signed="[signed-by=/usr/share/keyrings/debian-archive-keyring.gpg]"
   host=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
   [ -n "$host" ] || fail "this machine's /etc/os-release names no release (VERSION_CODENAME)"
   found=$(debian_source /etc/apt /var/lib/apt/lists "$host") ||
     fail "no enabled Debian entry (type deb, suite $host, component main, signed by Debian's keyring or known to apt as Debian's) in this machine's apt sources (/etc/apt/sources.list, /etc/apt/sources.list.d/): the root needs Debian's own archive"
-  mirror=${found%%$'\t'*}
-  say "Debian's archive, from ${found#*$'\t'}: $mirror"
-  sources="deb $mirror $release main"$'\n'
+  say "Debian's archive, from ${found#*$'\t'}: ${found%%$'\t'*}"
+  sources=("deb $signed ${found%%$'\t'*} $release main")
   for suffix in updates security; do
     local suites=("$host-$suffix") target=$release-$suffix
     [ $suffix = updates ] || suites+=("$host/updates")
     case $release in jessie | stretch | buster) [ $suffix = updates ] || target=$release/updates ;; esac
     if found=$(debian_source /etc/apt /var/lib/apt/lists "${suites[@]}"); then
       say "Debian's $suffix, from ${found#*$'\t'}: ${found%%$'\t'*}"
-      sources+="deb ${found%%$'\t'*} $target main"$'\n'
+      sources+=("deb $signed ${found%%$'\t'*} $target main")
     else
       say "this machine's apt sources list no Debian $suffix ($host-$suffix): the root goes without $release's"
     fi
   done
 }
 
-# This script's FUNCTION with its ARGs, in mount and process namespaces of
-# their own (see the header), in the background so that a signal to this
-# shell is taken at once; waits for it. $ns names unshare while it runs.
-in_ns() {
-  setpriv --pdeathsig KILL unshare --mount --propagation private --pid --fork --kill-child \
-    bash scripts/test-on-debian.sh --ns "$@" &
-  ns=$!
-  local status=0
-  wait "$ns" || status=$?
-  ns=""
-  return $status
+# DIR removed, never across file systems: where something is mounted under
+# it (not by this script, whose mounts die with it), says so and stops.
+remove() {
+  local why
+  why=$(rm -rf --one-file-system -- "$1" 2>&1) ||
+    fail "cannot remove $1, something is mounted under it: unmount it and run again (${why%%$'\n'*})"
 }
 
-# However the script ends: whatever it started in namespaces killed, its
-# run folder removed once nothing of that run holds its lock.
-on_exit() {
-  local status=$? lock
-  set +e
-  trap '' INT TERM HUP
-  if [ -n "$ns" ]; then
-    kill -KILL "$ns" 2>/dev/null
-    wait "$ns" 2>/dev/null
-  fi
-  if [ -n "$run" ] && [ -d "$run" ]; then
-    exec {run_lock}>&-
-    exec {lock}>>"$run/.owner"
-    if flock -w 60 "$lock"; then
-      remove_safely "$run" || true
-    else
-      echo "test-on-debian: $run is still in use: left for the next run to remove" >&2
-    fi
-    exec {lock}>&-
-  fi
-  exit $status
-}
-
-# The mount points at or under DIR, deepest first, as the kernel lists them
-# for this process.
-mounts_under() {
-  local dir=$1 point
-  awk '{ print $5 }' /proc/self/mountinfo | while read -r point; do
-    point=$(printf '%b' "$point")
-    case $point in "$dir" | "$dir"/*) echo "$point" ;; esac
-  done | LC_ALL=C sort -r
-}
-
-# Removes DIR, a leftover of this script's, once nothing is mounted under
-# it: unmounts what is (an older version's runs left some), and where that
-# fails says so, removes nothing, and returns 1. rm never crosses into
-# another file system.
-remove_safely() {
-  local dir point left
-  dir=$(realpath -m -- "$1")
-  [ -e "$dir" ] || return 0
-  local points=()
-  mapfile -t points < <(mounts_under "$dir")
-  for point in "${points[@]}"; do
-    echo "test-on-debian: unmounting $point, left mounted by an earlier run" >&2
-    umount "$point" || true
-  done
-  left=$(mounts_under "$dir" | paste -sd ' ')
-  if [ -n "$left" ]; then
-    echo "test-on-debian: cannot remove $dir: still mounted under it: $left" >&2
-    echo "test-on-debian: unmount them (umount -R $dir, once nothing uses them) and run again; nothing was removed" >&2
-    return 1
-  fi
-  rm -rf --one-file-system -- "$dir"
-}
-
-# This run's folder in the cache, locked while anything of the run lives;
-# the folders of runs that died are removed first.
+# Under the cache's lock: the folders of runs that died, and the roots of
+# other package lists that are over a day old (none would be used as they
+# are) and that no run holds, removed; then this run's folder made, locked.
 begin_run() {
-  local lock dir old
-  exec {lock}>"$cache/runs.lock"
-  flock "$lock"
-  for dir in "$cache"/run-*; do
-    [ -d "$dir" ] || continue
-    exec {old}>>"$dir/.owner"
-    if flock -n "$old"; then
-      say "removing $dir, left by a run that died"
-      remove_safely "$dir" || { exec {old}>&- {lock}>&-; exit 1; }
+  local cache_lock dir old
+  exec {cache_lock}>"$cache/lock"
+  flock "$cache_lock"
+  for dir in "$cache"/run-* "$cache/$release".*; do
+    [ -d "$dir" ] && [ "$dir" != "$home" ] && [[ $dir =~ /run-[^/]*$|\.[0-9a-f]{12}$ ]] || continue
+    if [[ $dir == */run-* ]]; then
+      exec {old}>>"$dir/.owner"
+      ! flock -n "$old" || { say "removing $dir, left by a run that died"; remove "$dir"; }
+      exec {old}>&-
+    elif [ -z "$(find "$dir/made" -mmin -"$max_age" 2>/dev/null)" ]; then
+      exec {old}>>"$dir.lock"
+      ! flock -n "$old" || { say "removing $dir, a root of another package list, over a day old"; remove "$dir"; }
+      exec {old}>&-
     fi
+  done
+  # The layout of before (RELEASE/, RELEASE.new/, RELEASE-*/): one root per
+  # release, grown in place.
+  for dir in "$cache/$release" "$cache/$release.new" "$cache/$release"-*; do
+    [ -d "$dir" ] || continue
+    exec {old}>>"$cache/$release.lock"
+    flock -n "$old" || { exec {old}>&-; break; }
+    say "removing $dir, of the cache's former layout"
+    remove "$dir"
     exec {old}>&-
   done
   run=$(mktemp -d "$cache/run-$release.XXXXXX")
   exec {run_lock}>"$run/.owner"
   flock "$run_lock"
-  exec {lock}>&-
+  exec {cache_lock}>&-
 }
 
-# Whether the root is whole and holds every package.
-root_ready() {
-  [ -f "$root/.complete" ] && [ -z "$(missing_packages)" ]
+# However the script ends: the run's mounts undone and its folder removed
+# (what a signal cuts short, the next run removes).
+on_exit() {
+  local status=$?
+  set +e
+  trap '' INT TERM HUP
+  [ -z "${run:-}" ] || { umount -R -l "$run/merged" 2>/dev/null; rm -rf --one-file-system "$run"; }
+  exit $status
 }
 
-missing_packages() {
-  if [ -f "$root/.packages" ]; then
-    LC_ALL=C comm -13 "$root/.packages" <(echo "$packages")
-  else
-    echo "$packages"
-  fi
-}
-
-# The root made, grown or brought up to date where it needs it, under its
-# lock held alone; then that lock held shared for the rest of the run (a
-# run that finds the root in use by another takes it as it is).
-prepare_root() {
-  exec {root_lock}>"$root.lock"
-  if ! flock -n "$root_lock"; then
-    if root_ready; then
-      say "the Debian $release root is in use by another run: taken as it is, not brought up to date: $root"
-      flock -s "$root_lock"
-      return
-    fi
-    say "waiting for the other runs that use the Debian $release root, to change it"
-    flock "$root_lock"
-  fi
-  remove_old_layout
-  if [ ! -f "$root/.complete" ]; then
-    make_root
-  else
-    local missing
-    missing=$(missing_packages)
-    if [ -n "$missing" ]; then
-      say "installing into the Debian $release root the packages the project's list has gained:" $missing
-      # shellcheck disable=SC2086
-      in_ns grow_inside "$root" $missing 3>&1 >"$cache/$release.log" 2>&1 ||
-        { tail -n 30 "$cache/$release.log"; fail "installing the new packages in the Debian $release root failed (log: $cache/$release.log)"; }
-      sort -u "$root/.packages" <(echo "$packages") >"$root/.packages.new"
-      mv "$root/.packages.new" "$root/.packages"
-    fi
-    if [ -n "$(find "$root/.refreshed" -mmin -"$refresh_minutes" 2>/dev/null)" ]; then
-      say "the Debian $release root is cached, brought up to date $(date -r "$root/.refreshed" '+%F %H:%M'), again at most once a day: $root"
+# The root, made where there is none or it is over a day old and no run
+# uses it; then its lock held shared for the rest of the run.
+take_root() {
+  if ! flock -n "$lock"; then
+    if [ -d "$home/root" ]; then
+      say "the Debian $release root is in use by another run: taken as it is: $home/root"
     else
-      say "bringing the cached Debian $release root up to date (apt-get update and upgrade, at most once a day): $root"
-      rm -f "$root/.refreshed"
-      in_ns refresh_inside "$root" "$sources" 3>&1 >"$cache/$release.log" 2>&1 ||
-        { tail -n 30 "$cache/$release.log"; fail "bringing the Debian $release root up to date failed (log: $cache/$release.log)"; }
-      touch "$root/.refreshed"
+      say "waiting for the run that makes the Debian $release root"
     fi
+    flock -s "$lock"
+    [ ! -d "$home/root" ] || return 0
+    flock "$lock"
   fi
-  flock -s "$root_lock"
+  # What a making cut short left.
+  remove "$home/root.new"
+  remove "$home/root.old"
+  if [ -d "$home/root" ] && [ -n "$(find "$home/made" -mmin -"$max_age" 2>/dev/null)" ]; then
+    say "the Debian $release root is cached, made $(date -r "$home/made" '+%F %H:%M'), anew after a day: $home/root"
+  else
+    make_root
+  fi
+  flock -s "$lock"
 }
 
-# The root, made anew: debootstrap, the apt sources, every package
-# installed with the project's own setup script and all brought up to date,
-# then marked complete and moved into place. Whatever is in the way, the
-# remains of an interrupted making or removal, goes first.
+# The root made anew in root.new, by mmdebstrap, with the project's own
+# setup script, then renamed into place.
 make_root() {
-  local new=$cache/$release.new
-  remove_safely "$new" || exit 1
-  if [ -e "$root" ]; then
-    say "$root is not marked complete (an interrupted making or removal): removing it"
-    remove_safely "$root" || exit 1
-  fi
-  say "making a Debian $release root in $root (from $mirror; log: $cache/$release.log)"
-  # shellcheck disable=SC2086
-  in_ns make_inside "$release" "$new" "$mirror" "$sources" $packages 3>&1 >"$cache/$release.log" 2>&1 ||
-    { tail -n 30 "$cache/$release.log"; fail "making the Debian $release root failed (log: $cache/$release.log)"; }
-  echo "$packages" >"$new/.packages"
-  touch "$new/.refreshed" "$new/.complete"
-  mv -T "$new" "$root"
-}
-
-# The roots of the former layout, one per package list (RELEASE-KEY, each
-# with its lock, log and freeglut cache): removed, but one being made.
-remove_old_layout() {
-  local old lock
-  for old in "$cache/$release"-*; do
-    [[ ${old#"$cache/$release"-} =~ ^[0-9a-f]{12}$ ]] && [ -d "$old" ] || continue
-    exec {lock}>>"$old.lock"
-    if flock -n "$lock"; then
-      say "removing $old, a root of the former layout (one per package list)"
-      remove_safely "$old.new" && remove_safely "$old" && remove_safely "$old-freeglut" &&
-        rm -f "$old.debootstrap.log" "$old.lock"
-    fi
-    exec {lock}>&-
-  done
+  mkdir -p "$home"
+  say "making a Debian $release root, with $(wc -l <<<"$packages") packages (a minute or two; log: $home/log)"
+  # shellcheck disable=SC2016 # the hooks' $1 is mmdebstrap's
+  mmdebstrap --mode=unshare --variant=minbase --include=debian-archive-keyring \
+    --customize-hook='copy-in scripts/setup.sh /var/tmp' \
+    --customize-hook='chroot "$1" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin bash /var/tmp/setup.sh none '"${packages//$'\n'/ }" \
+    --customize-hook='rm "$1/var/tmp/setup.sh"' \
+    "$release" "$home/root.new" "${sources[@]}" >"$home/log" 2>&1 ||
+    { tail -n 30 "$home/log"; fail "making the Debian $release root failed (log: $home/log)"; }
+  [ ! -d "$home/root" ] || mv -T "$home/root" "$home/root.old"
+  mv -T "$home/root.new" "$home/root"
+  touch "$home/made"
+  remove "$home/root.old"
 }
 
 # Where this run's logs go: build-debian/RELEASE, or where another run from
@@ -339,117 +241,35 @@ output_folder() {
   mkdir -p "$logs"
 }
 
-# In the namespaces, the first process: it ends at once on a signal (its
-# end kills the rest), and runs the work in a second one, which a signal
-# to the process group ends as it ends any process.
-ns_first() {
-  trap 'exit 130' INT
-  trap 'exit 143' TERM
-  trap 'exit 129' HUP
-  bash scripts/test-on-debian.sh --ns-work "$@" &
-  wait $!
-}
-
-# Mounts what a program in the root needs, in this namespace only.
-mount_in() {
-  local dir=$1
-  mount -t proc proc "$dir/proc"
-  mount -t sysfs sysfs "$dir/sys"
-  mount --rbind /dev "$dir/dev"
-  mount -t tmpfs tmpfs "$dir/dev/shm"
-  mount -t tmpfs tmpfs "$dir/tmp"
-  cp /etc/resolv.conf "$dir/etc/resolv.conf" 2>/dev/null || true
-}
-
-# Runs a command in the root DIR, with a bare environment.
-in_root() {
-  local dir=$1
-  shift
-  chroot "$dir" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive "$@"
-}
-
-# In the namespaces: a new root in NEW. Says each phase on fd 3.
-make_inside() {
-  local release=$1 new=$2 mirror=$3 sources=$4
-  shift 4
-  echo "test-on-debian: debootstrap $release (about 2 minutes)" >&3
-  debootstrap --variant=minbase "$release" "$new" "$mirror"
-  printf '%s' "$sources" >"$new/etc/apt/sources.list"
-  printf '#!/bin/sh\nexit 101\n' >"$new/usr/sbin/policy-rc.d"  # start no services
-  chmod +x "$new/usr/sbin/policy-rc.d"
-  echo "test-on-debian: installing $# packages in the root and bringing it up to date (about 2 minutes)" >&3
-  mount_in "$new"
-  install_in "$new" "$@"
-  in_root "$new" apt-get -y upgrade
-  clean_in "$new"
-}
-
-# In the namespaces: packages installed into the root DIR (dpkg first
-# finishing whatever an interrupted install or refresh left half done).
-grow_inside() {
-  local dir=$1
-  shift
-  mount_in "$dir"
-  in_root "$dir" dpkg --configure -a
-  install_in "$dir" "$@"
-  clean_in "$dir"
-}
-
-# DIR's mounts made already.
-install_in() {
-  local dir=$1
-  shift
-  cp scripts/setup.sh "$dir/var/tmp/setup.sh"
-  in_root "$dir" bash /var/tmp/setup.sh none "$@"
-  rm -f "$dir/var/tmp/setup.sh"
-}
-
-# apt's downloads, not kept in the root.
-clean_in() {
-  local dir=$1
-  rm -rf "$dir/var/cache/apt/archives/"*.deb "$dir/var/lib/apt/lists/"*_Packages
-}
-
-# In the namespaces: the root DIR brought up to date, its apt sources
-# written anew first (the updates and security suites among them).
-refresh_inside() {
-  local dir=$1 sources=$2
-  printf '%s' "$sources" >"$dir/etc/apt/sources.list"
-  mount_in "$dir"
-  in_root "$dir" dpkg --configure -a
-  in_root "$dir" apt-get update
-  in_root "$dir" apt-get -y upgrade
-  clean_in "$dir"
-}
-
-# In the namespaces: an overlay over the root, the project and shared/
-# copied in, the steps run, their logs copied out.
-run_inside() {
-  local release=$1 root=$2 run=$3 logs=$4
-  shift 4
-  local merged=$run/merged name
+# An overlay over the root, what programs there need mounted, the project
+# and shared/ copied in, the steps run (each that fails named in
+# failed-steps), their logs copied out.
+run_steps() {
+  local merged=$run/merged dir
   mkdir -p "$run/upper" "$run/work" "$merged"
-  mount -t overlay overlay -o "lowerdir=$root,upperdir=$run/upper,workdir=$run/work" "$merged"
-  mount_in "$merged"
-  mkdir -p "$merged/root/.cache/scene-viewer/freeglut"
-  mount --bind "$root-freeglut" "$merged/root/.cache/scene-viewer/freeglut"
-  mkdir -p "$merged/root/.cache/scene-viewer/ccache"
-  mount --bind "$root-ccache" "$merged/root/.cache/scene-viewer/ccache"
-
-  name=$(basename "$PWD")
-  local project=/srv/$name
+  mount -t overlay overlay -o "lowerdir=$home/root,upperdir=$run/upper,workdir=$run/work" "$merged"
+  mount -t proc proc "$merged/proc"
+  mount -t sysfs sysfs "$merged/sys"
+  mount --rbind /dev "$merged/dev"
+  mount -t tmpfs tmpfs "$merged/dev/shm"
+  mount -t tmpfs tmpfs "$merged/tmp"
+  cp /etc/resolv.conf "$merged/etc/resolv.conf" 2>/dev/null || true
+  for dir in ccache; do
+    mkdir -p "$home/$dir" "$merged/root/.cache/scene-viewer/$dir"
+    mount --bind "$home/$dir" "$merged/root/.cache/scene-viewer/$dir"
+  done
+  local project=/srv/$(basename "$PWD")
   scripts/copy-tree.sh "$merged$project"
   cp -r ../shared "$merged/srv/shared"
   chmod -R a-w "$merged/srv/shared"
 
-  local status=0 step
-  for step in "$@"; do
-    # The screenshot is judged only once run.sh has made it; every other
-    # step runs whatever came before.
+  local step in=(chroot "$merged" env -i -C "$project")
+  for step in "${steps[@]}"; do
+    # The screenshot is judged only once run.sh has made it.
     if [ "$step" = screenshot ] && grep -qx run.sh "$logs/failed-steps" 2>/dev/null; then continue; fi
     echo "test-on-debian: $release: $step"
-    inner_step "$merged" "$project" "$step" 2>&1 | tee "$logs/$step.log" | sed -u "s/^/  $release| /" ||
-      { status=1; echo "$step" >>"$logs/failed-steps"; }
+    inner_step "$step" 2>&1 | tee "$logs/$step.log" | sed -u "s/^/  $release| /" ||
+      echo "$step" >>"$logs/failed-steps"
   done
 
   local from
@@ -458,14 +278,11 @@ run_inside() {
   done
   (cd "$merged$project" && find . -type d -name test-artifacts -prune -print) |
     while read -r dir; do mkdir -p "$logs/artifacts/$dir" && cp -r "$merged$project/$dir/." "$logs/artifacts/$dir/"; done
-  return $status
 }
 
-# One step, in the root, with a bare environment.
+# One step, in the root, from a bare environment ($in).
 inner_step() {
-  local merged=$1 project=$2 step=$3
-  local in=(chroot "$merged" env -i -C "$project")
-  case $step in
+  case $1 in
     run.sh) "${in[@]}" bash scripts/run.sh ;;
     screenshot)
       "${in[@]}" PATH=/usr/bin:/bin cmake --build build --target png-match >/dev/null
@@ -483,10 +300,6 @@ inner_step() {
 # log.
 failed_steps() {
   local step shown=${logs#"$PWD"/}
-  if [ ! -s "$logs/failed-steps" ]; then
-    echo "test-on-debian: FAILED: Debian $release: setting up the run (logs in $shown/)" >&2
-    return
-  fi
   while read -r step; do
     echo
     echo "test-on-debian: FAILED: Debian $release: step $step; the end of $shown/$step.log:" >&2
@@ -495,10 +308,14 @@ failed_steps() {
   echo "test-on-debian: FAILED: Debian $release: $(paste -sd, "$logs/failed-steps" | sed 's/,/, /g')" >&2
 }
 
-# Read whole before any of it runs (the run takes a while, and the file may
-# be edited meanwhile); the namespaces run this file again, for their part.
-case ${1:-} in
-  --ns) shift; ns_first "$@"; exit ;;
-  --ns-work) shift; "$@"; exit ;;
-  *) main "$@"; exit ;;
-esac
+# Read whole before any of it runs (the file may be edited meanwhile).
+{
+  if [ "${1:-}" = --can-run ]; then can_run; exit 0; fi
+  can_run
+  # shellcheck source=scripts/own-processes.sh
+  source "$(dirname "$0")/own-processes.sh"
+  own_processes "$@"
+  cd "$(dirname "$0")/.."
+  main "$@"
+  exit
+}

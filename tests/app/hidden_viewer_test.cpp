@@ -185,6 +185,11 @@ TEST_P(HiddenViewer, CostsAlmostNothingAndSpinsOnAsBeforeWhenShownAgain) {
                                    showing))
       << "shown again, the window is " << to_string(v.rect()) << " and the panel "
       << to_string(v.panel_rect());
+  // A window manager may keep the window covered a moment after mapping it,
+  // and a covered viewer's passes are not held back: its ball races, too
+  // fast to follow by reads. It is watched once its frames show again.
+  damage_counter drawn_again = v.scene_frames();
+  ASSERT_GE(drawn_again.count_until(10, 30.0), 10) << "shown again, the scene is not drawn";
   const span again = watch_for(v, 5.0, vertical);
 
   const double cpu_ratio = hidden.cpu_s / shown.cpu_s;
@@ -208,8 +213,9 @@ TEST_P(HiddenViewer, CostsAlmostNothingAndSpinsOnAsBeforeWhenShownAgain) {
 }
 
 // A window wholly covered by another is not hidden: its passes are not held
-// back, and the ball turns on at least as fast as shown (freeglut draws
-// nothing for it, so its passes come as often or more).
+// back, and the viewer works as hard as shown (freeglut draws nothing for
+// it, so its passes come as often or more; its ball races too fast to
+// follow by reads, so its processor time tells).
 TEST(CoveredViewer, SpinsOnAsShown) {
   viewer_session v;
   Display *dpy = v.dpy();
@@ -240,9 +246,9 @@ TEST(CoveredViewer, SpinsOnAsShown) {
   XDestroyWindow(dpy, cover);
   XSync(dpy, False);
 
-  std::printf("turned over 5 s: shown %.1f rad, covered %.1f (a step: %.4f rad)\n", shown.angle, covered.angle,
-              step);
-  EXPECT_GT(covered.angle, shown.angle * 0.9) << "covered, the passes came less often than shown";
+  std::printf("processor s over 5 s, viewer and X server: shown %.3f, covered %.3f\n", shown.cpu_s,
+              covered.cpu_s);
+  EXPECT_GT(covered.cpu_s, shown.cpu_s * 0.5) << "covered, the viewer's passes were held back";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HiddenViewer,
