@@ -2,17 +2,21 @@
 # Installs the Debian packages that one use of the project needs, and any
 # further ones named after it, when any of them is missing; does nothing
 # otherwise.
-#   scripts/setup.sh [viewer|headless|tests|windows|none] [PACKAGE...]
+#   scripts/setup.sh [viewer|headless|tests|windows|release|none] [PACKAGE...]
 #   scripts/setup.sh --list [USE] [PACKAGE...]   prints them, a line each
 # viewer: building and running the viewer; headless: that, plus running it on
 # a private Xvfb and saving a screenshot; tests (the default): everything the
 # tests and the benchmark need, Clang for the test command's Clang build,
 # XInput 2's headers for the freeglut matrix, a window manager (openbox)
 # for the hidden viewer's tests under one, ccache for the test command's
-# builds (scripts/ccache.sh), time for its passes' processor seconds, and
+# builds (scripts/ccache.sh), time for its passes' processor seconds,
 # debootstrap and mmdebstrap for the Debian check's tests (those labelled
-# root) among them; windows: that,
-# plus MinGW-w64, Wine and GoogleTest's sources for the Windows check; none:
+# root), and MinGW-w64 and what the release command and the release's tests
+# need (the quick path makes the release's artifacts) among them; windows:
+# that, plus Wine and GoogleTest's sources for the Windows check and the
+# release's tests under Wine; release: the viewer's packages, MinGW-w64 and
+# what the release command (scripts/release.sh) and the release's tests
+# (tests/package/) need; none:
 # only the packages named. No script of the project needs git.
 set -euo pipefail
 
@@ -20,17 +24,27 @@ list=""
 if [ "${1:-}" = --list ]; then list=yes; shift; fi
 use=tests
 case ${1:-} in
-  viewer | headless | tests | windows | none) use=$1; shift ;;
+  viewer | headless | tests | windows | release | none) use=$1; shift ;;
 esac
 
+# The release command's tools (makensis, zip, dpkg-shlibdeps and file for
+# CPack's Debian package, objcopy) and its tests' (lintian,
+# desktop-file-validate, man, mmdebstrap for fresh roots, faketime for a
+# second clock, diffoscope, unzip, strings).
+release=(nsis zip dpkg-dev file xz-utils binutils lintian desktop-file-utils man-db mmdebstrap faketime
+         diffoscope-minimal unzip)
 # Each use's packages, then those of the uses it takes in.
 packages=()
 case $use in
-  windows) packages+=(g++-mingw-w64-x86-64 wine64 wine googletest) ;&
-  tests) packages+=(libgtest-dev binutils clang libxi-dev ccache time debootstrap mmdebstrap openbox) ;&
+  release) packages+=(g++-mingw-w64-x86-64 "${release[@]}") ;;
+esac
+case $use in
+  windows) packages+=(wine64 wine googletest) ;&
+  tests) packages+=(libgtest-dev binutils clang libxi-dev ccache time debootstrap mmdebstrap openbox)
+         packages+=(g++-mingw-w64-x86-64 "${release[@]}") ;&
   headless) packages+=(xvfb libx11-dev libxtst-dev libxres-dev libxdamage-dev libpng-dev) ;&
-  viewer) packages+=(cmake make g++ pkg-config libglut-dev libgl1-mesa-dev libglu1-mesa-dev
-                     libgl1-mesa-dri libglm-dev x11-utils) ;;
+  viewer | release) packages+=(cmake make g++ pkg-config libglut-dev libgl1-mesa-dev libglu1-mesa-dev
+                               libgl1-mesa-dri libglm-dev x11-utils) ;;
 esac
 packages+=("$@")
 

@@ -6,7 +6,8 @@
 #     is made unfindable (libpng, GoogleTest, and X11's XTEST, XRes and
 #     XDamage): the configure must say that the tests are left out and name
 #     what is missing, the build must make the viewer alone and link nothing
-#     test-only, and the install must hold bin/scene-viewer alone. The
+#     test-only, and the install must hold bin/scene-viewer, its desktop
+#     entry, icons, manual page and copyright file, and nothing else. The
 #     installed program's headless screenshot must equal the build tree's.
 #  2. With the tests' packages there, `-DBUILD_TESTING=OFF` still builds the
 #     viewer alone.
@@ -96,7 +97,13 @@ check() {
   rm -rf "$prefix"
   cmake --install "$plain" --prefix "$prefix" >/dev/null
   installed=$(cd "$prefix" && find . -type f -o -type l | sort)
-  [ "$installed" = ./bin/scene-viewer ] || fail "the install holds more or less than bin/scene-viewer:" $installed
+  local expected size
+  expected=$( {
+    echo ./bin/scene-viewer ./share/applications/scene-viewer.desktop ./share/doc/scene-viewer/changelog.gz \
+      ./share/doc/scene-viewer/copyright ./share/man/man1/scene-viewer.1.gz
+    for size in 16 32 48 64 128 256; do echo "./share/icons/hicolor/${size}x$size/apps/scene-viewer.png"; done
+  } | tr ' ' '\n' | sort)
+  [ "$installed" = "$expected" ] || fail "the install holds more or less than the program and its desktop entry, icons, manual page and copyright:" $installed
   "$native/tools/viewer-headless" "$prefix/bin/scene-viewer" "$out/installed.png" >/dev/null
   "$native/tools/viewer-headless" "$plain/scene-viewer" "$out/build-tree.png" >/dev/null
   "$native/tests/install/png-match" "$out/installed.png" "$out/build-tree.png" ||
@@ -110,7 +117,7 @@ check() {
     { cat "$out/ctest-with.log"; fail "tests built in folders with spaces failed"; }
 
   echo "test-install: in folders with spaces: the plain configure left the tests out and built the viewer alone;" \
-    "installed bin/scene-viewer alone, same picture; BUILD_TESTING=OFF built the viewer alone; with the tests' packages the tests built and passed"
+    "installed bin/scene-viewer and its desktop entry, icons, manual page and copyright alone, same picture; BUILD_TESTING=OFF built the viewer alone; with the tests' packages the tests built and passed"
 }
 
 # The tree in DEST/tree, and DEST/bin: the PATH without git.

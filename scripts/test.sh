@@ -42,7 +42,8 @@ main() {
       *) echo "usage: scripts/test.sh [--quick | --all [--no-matrix]]" >&2; exit 2 ;;
     esac
   done
-  scripts/setup.sh tests
+  # The whole set's release checks run the Windows artifacts under Wine.
+  if [ $preset = quick ]; then scripts/setup.sh tests; else scripts/setup.sh windows; fi
   own_processes "$@"
   lock_tree test.sh "$@"
 
@@ -52,7 +53,7 @@ main() {
   passes "$preset" "${filter[@]}"
   if [ $preset = quick ]; then
     echo "test: the quick path: the viewer and its tests as users build them (build/), and every test" \
-         "but those labelled root; not run: those, the install check, the sanitized build, the freeglut matrix and Clang" \
+         "but those labelled root or release; not run: those, the install check, the sanitized build, the freeglut matrix and Clang" \
          "(scripts/test.sh --all runs them)"
   elif ((${#filter[@]})); then
     echo "test: SKIPPED, as --no-matrix asked: the freeglut matrix"

@@ -20,7 +20,7 @@ make_root() {
   local root=$1 sums=${2:-$src/scripts/freeglut.sha256}
   mkdir -p "$root/scripts" "$root/cmake"
   cp "$src/CMakeLists.txt" "$src/CMakePresets.json" "$root/"
-  cp -r "$src/cmake/passes" "$root/cmake/"
+  cp -r "$src/cmake/passes" "$src/cmake/FreeglutArchive.cmake" "$src/cmake/WindowsCross.cmake" "$root/cmake/"
   cp "$sums" "$root/scripts/freeglut.sha256"
 }
 

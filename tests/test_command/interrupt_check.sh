@@ -22,7 +22,7 @@ rm -rf "$work"
 project=$work/project
 mkdir -p "$project/scripts" "$project/cmake" "$work/empty" "$work/deps" "$work/marks" "$work/fg/freeglut-3.8.0"
 cp "$src/CMakePresets.json" "$project/"
-cp -r "$src/cmake/passes" "$project/cmake/"
+cp -r "$src/cmake/passes" "$src/cmake/FreeglutArchive.cmake" "$src/cmake/WindowsCross.cmake" "$project/cmake/"
 for name in test.sh test-windows.sh own-processes.sh lock-tree.sh ctest-preset.sh ccache.sh; do
   cp "$src/scripts/$name" "$project/scripts/"
 done

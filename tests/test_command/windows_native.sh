@@ -14,7 +14,7 @@ project=$work/project
 mkdir -p "$project/scripts" "$project/cmake" "$work/shared/deps"
 cp "$src/CMakeLists.txt" "$src/CMakePresets.json" "$src/scripts/ctest-preset.sh" "$project/"
 mv "$project/ctest-preset.sh" "$project/scripts/"
-cp -r "$src/cmake/passes" "$project/cmake/"
+cp -r "$src/cmake/passes" "$src/cmake/FreeglutArchive.cmake" "$src/cmake/WindowsCross.cmake" "$project/cmake/"
 echo "a stand-in for freeglut" >"$work/shared/deps/freeglut-3.8.0.tar.gz"
 (cd "$work/shared/deps" && sha256sum freeglut-3.8.0.tar.gz) >"$project/scripts/freeglut.sha256"
 for v in 3.0.0 3.2.2 3.6.0; do echo "$(printf '0%.0s' {1..64})  freeglut-$v.tar.gz" >>"$project/scripts/freeglut.sha256"; done
@@ -28,8 +28,9 @@ cases=(
 )
 for row in "${cases[@]}"; do
   read -r name native expected <<<"$row"
-  env=(-u NATIVE_BUILD -u PASSES_PROGRESS)
-  [ "$native" = - ] || env=(-u PASSES_PROGRESS NATIVE_BUILD="$native")
+  # Its own stand-in archives, whatever folder the calling run names.
+  env=(-u NATIVE_BUILD -u PASSES_PROGRESS -u FREEGLUT_ARCHIVES)
+  [ "$native" = - ] || env=(-u PASSES_PROGRESS -u FREEGLUT_ARCHIVES NATIVE_BUILD="$native")
   status=0
   (cd "$project" && env "${env[@]}" bash -c 'source scripts/ctest-preset.sh; passes windows -N') \
     >"$work/$name.log" 2>&1 || status=$?
