@@ -136,17 +136,7 @@ double cpu_of(viewer_session &v) {
 }
 
 span watch_for(viewer_session &v, double seconds, glm::dvec3 axis) {
-  const process_memory memory = v.memory();
-  const auto read = [&] {
-    std::vector<float> r;
-    xharness::wait_until(
-        [&] {
-          r = memory.floats("user_rotation", 16);
-          return ball_model::rotation_error(r) < 1e-5;
-        },
-        2.0, 0.001);
-    return spin_meter::as_dmat3(r);
-  };
+  const auto read = [&] { return spin_meter::as_dmat3(spin_meter::read_rotation(v)); };
   span out;
   const double cpu_before = cpu_of(v);
   glm::dmat3 last = read();
@@ -159,6 +149,24 @@ span watch_for(viewer_session &v, double seconds, glm::dvec3 axis) {
   }
   out.cpu_s = cpu_of(v) - cpu_before;
   return out;
+}
+
+const glm::dvec3 vertical(0, 1, 0);
+
+// A flick to the right with Ctrl held: the ball keeps turning about the
+// vertical axis by its last motion's step, one step a pass. Returns the
+// step, or 0 (with the failure said) where the spin did not start so.
+double flick(viewer_session &v) {
+  damage_counter scene = v.scene_frames();
+  xharness::drag(v.dpy(), v.panel_root_x(ball_x), v.panel_root_y(ball_y), v.panel_root_x(ball_x + 10),
+                 v.panel_root_y(ball_y), 10, 1, {XK_Control_L}, 0.01);
+  const glm::dmat4 at_release = ball_model::turn_for_drag(10, 0);
+  const double step = spin_meter::angle_about(
+      glm::dmat3(at_release * glm::inverse(ball_model::turn_for_drag(9, 0))), vertical);
+  const spin_meter::run started = spin_meter::follow(v, scene, at_release, vertical, step, 50, 60.0);
+  const std::string fault = spin_meter::spin_fault(started, 50);
+  EXPECT_EQ(fault, "") << started.summary();
+  return fault.empty() ? step : 0;
 }
 
 class HiddenViewer : public ::testing::TestWithParam<hide_case> {};
@@ -174,17 +182,8 @@ TEST_P(HiddenViewer, CostsAlmostNothingAndSpinsOnAsBeforeWhenShownAgain) {
     ASSERT_TRUE(wm->manages(dpy, window)) << "openbox does not manage the viewer's window";
   }
 
-  // A flick to the right with Ctrl held: the ball keeps turning about the
-  // vertical axis by its last motion's step, one step a pass.
-  damage_counter scene = v.scene_frames();
-  xharness::drag(dpy, v.panel_root_x(ball_x), v.panel_root_y(ball_y), v.panel_root_x(ball_x + 10),
-                 v.panel_root_y(ball_y), 10, 1, {XK_Control_L}, 0.01);
-  const glm::dvec3 vertical(0, 1, 0);
-  const glm::dmat4 at_release = ball_model::turn_for_drag(10, 0);
-  const double step = spin_meter::angle_about(
-      glm::dmat3(at_release * glm::inverse(ball_model::turn_for_drag(9, 0))), vertical);
-  const spin_meter::run started = spin_meter::follow(v, scene, at_release, vertical, step, 50, 60.0);
-  ASSERT_EQ(spin_meter::spin_fault(started, 50), "") << started.summary();
+  const double step = flick(v);
+  ASSERT_GT(step, 0);
 
   const span shown = watch_for(v, 5.0, vertical);
 
@@ -239,15 +238,8 @@ TEST_P(HiddenViewer, CostsAlmostNothingAndSpinsOnAsBeforeWhenShownAgain) {
 TEST(CoveredViewer, SpinsOnAsShown) {
   viewer_session v;
   Display *dpy = v.dpy();
-  damage_counter scene = v.scene_frames();
-  xharness::drag(dpy, v.panel_root_x(ball_x), v.panel_root_y(ball_y), v.panel_root_x(ball_x + 10),
-                 v.panel_root_y(ball_y), 10, 1, {XK_Control_L}, 0.01);
-  const glm::dvec3 vertical(0, 1, 0);
-  const glm::dmat4 at_release = ball_model::turn_for_drag(10, 0);
-  const double step = spin_meter::angle_about(
-      glm::dmat3(at_release * glm::inverse(ball_model::turn_for_drag(9, 0))), vertical);
-  const spin_meter::run started = spin_meter::follow(v, scene, at_release, vertical, step, 50, 60.0);
-  ASSERT_EQ(spin_meter::spin_fault(started, 50), "") << started.summary();
+  const double step = flick(v);
+  ASSERT_GT(step, 0);
   const double viewer_at_start = xharness::cpu_seconds(v.process().pid());
   watch_for(v, 5.0, vertical);
   const double viewer_shown = xharness::cpu_seconds(v.process().pid()) - viewer_at_start;
