@@ -76,11 +76,15 @@ say "the release command in $one/$tree, and in $two/$tree with the clock at $(fa
 # Both take the time from the archive's SOURCE_DATE_EPOCH file.
 both() {
   unset SOURCE_DATE_EPOCH
+  # Waited for by their process numbers: a job that ended before its turn
+  # to be waited for may be gone from the job table (seen on 2 cores:
+  # "wait: %2: no such job").
   bash "$one/$tree/scripts/release.sh" >"$artifacts/one.log" 2>&1 &
+  local first=$!
   faketime -f +400d bash "$two/$tree/scripts/release.sh" >"$artifacts/two.log" 2>&1 &
-  local status=0
-  wait %1 || { status=1; tail -n 20 "$artifacts/one.log"; }
-  wait %2 || { status=1; tail -n 20 "$artifacts/two.log"; }
+  local second=$! status=0
+  wait "$first" || { status=1; tail -n 20 "$artifacts/one.log"; }
+  wait "$second" || { status=1; tail -n 20 "$artifacts/two.log"; }
   return $status
 }
 export -f both
