@@ -2,10 +2,18 @@
 # (a line `SHA256  freeglut-VERSION.tar.gz` each) by the ExternalProject that
 # unpacks it (URL_HASH). Included by the test command's passes
 # (cmake/passes/) and the release's Windows build (cmake/windows-release/),
-# with `archives` set to the folder that holds them.
+# with `root` set to the project's root. Sets `archives` to the folder that
+# holds them: FREEGLUT_ARCHIVES (the cache entry, else the environment's,
+# else ../shared/deps), relative to the project's root or absolute.
 #   freeglut_archive(VERSION SHA_VAR PATH_VAR)
 # sets SHA_VAR to the archive's sha256 and PATH_VAR to its path, or, where
 # it is missing, to nothing, with a line said at the configure, once.
+set(archives_default ../shared/deps)
+if(DEFINED ENV{FREEGLUT_ARCHIVES})
+  set(archives_default $ENV{FREEGLUT_ARCHIVES})
+endif()
+set(FREEGLUT_ARCHIVES ${archives_default} CACHE PATH "The folder of freeglut's release archives, relative to the project's root or absolute")
+get_filename_component(archives ${FREEGLUT_ARCHIVES} ABSOLUTE BASE_DIR ${root})
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/../scripts/freeglut.sha256 freeglut_sums REGEX "^[0-9a-f]+  ")
 set(freeglut_missing_said "")
 function(freeglut_archive version sha_var path_var)
